@@ -1,7 +1,7 @@
 #pragma once
 // The picture facility's one picture type: what a loaded file gives the rest of the program.
 
-#include "result.h"
+#include "pictures/result.h"
 
 #include <cstdint>
 #include <memory>
