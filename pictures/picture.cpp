@@ -6,15 +6,21 @@ namespace orvane::pictures {
 
 namespace {
 const Image emptyImage{};
+
+long long area(const Image& image) { return 1LL * image.width * image.height; }
+} // namespace
+
+std::shared_ptr<uint32_t[]> allocatePixels(size_t count) {
+    // No value-initialisation: zeroing a large buffer would cost as much as decoding into it.
+    return std::shared_ptr<uint32_t[]>(new uint32_t[count]);
 }
 
 const Image& Picture::full() const {
     if (images.empty()) return emptyImage;
     const Image* best = &images.front();
     for (const Image& image : images) {
-        const long long area = 1LL * image.width * image.height;
-        const long long bestArea = 1LL * best->width * best->height;
-        if (area > bestArea) best = &image;
+        if (area(image) > area(*best) || (area(image) == area(*best) && image.bitCount > best->bitCount))
+            best = &image;
     }
     return *best;
 }
@@ -25,8 +31,10 @@ const Image& Picture::nearest(int width, int height) const {
     auto distance = [&](const Image& image) {
         return std::abs(image.width - width) + std::abs(image.height - height);
     };
-    for (const Image& image : images)
-        if (distance(image) < distance(*best)) best = &image;
+    for (const Image& image : images) {
+        const int d = distance(image), bestD = distance(*best);
+        if (d < bestD || (d == bestD && image.bitCount > best->bitCount)) best = &image;
+    }
     return *best;
 }
 

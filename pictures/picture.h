@@ -18,7 +18,11 @@ struct Image {
     int height = 0;
     std::shared_ptr<uint32_t[]> pixels;
     bool hasAlpha = false; // false: every alpha byte is 0xFF
+    int bitCount = 0;      // colour depth the file stored it in (an icon's entries are ranked by it)
 };
+
+// A fresh, uninitialised buffer for width * height pixels (the decoders write every one).
+std::shared_ptr<uint32_t[]> allocatePixels(size_t count);
 
 enum class PictureKind {
     Bitmap,   // a BMP file ("BM" file header)
@@ -42,9 +46,10 @@ struct Picture {
     // Metafile: the parsed metafile with its bytes.
     std::shared_ptr<const wmf::Metafile> metafile;
 
-    // The image for the full picture: for an icon the largest entry, then the deepest.
+    // The image for the full picture: for an icon the largest entry, then the deepest; of equals the first.
     const Image& full() const;
-    // For an icon, the entry nearest the given size (the icon-size preview asks for 32 x 32).
+    // For an icon, the entry nearest the given size (the icon-size preview asks for 32 x 32); of equally near
+    // entries the deepest, then the first.
     const Image& nearest(int width, int height) const;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// Device-independent bitmaps: every header Windows and OS/2 define, every depth and compression.
+
+#include "pictures/codecs.h"
+#include "pictures/picture.h"
+#include "pictures/result.h"
+
+#include <cstdint>
+#include <span>
+
+namespace orvane::pictures {
+
+// A BMP file: the 14-byte "BM" file header, then a packed DIB. The Picture keeps the packed DIB's bytes.
+Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs = {});
+
+// A packed DIB: info header, masks, colour table, then the bits straight after.
+Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs = {});
+
+// An icon or cursor entry's DIB: the header's height counts the XOR and the AND mask together; the AND mask
+// (1 bpp, after the XOR bits) makes pixels transparent, except in a 32-bpp entry whose alpha is not all zero.
+Result<Image> decodeIconDib(std::span<const uint8_t> dib);
+
+// True when the bytes start with an info header of a size this decoder knows (a bare packed DIB).
+bool looksLikePackedDib(std::span<const uint8_t> bytes);
+
+} // namespace orvane::pictures

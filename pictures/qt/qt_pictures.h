@@ -1,0 +1,29 @@
+#pragma once
+// The picture facility's Qt edge: PNG and JPEG through Qt's readers, Image as QImage, metafiles drawn with
+// QPainter.
+
+#include "pictures/load.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QSize>
+
+namespace orvane::pictures::qt {
+
+// PNG (inside icons and bitmaps) and JPEG (inside bitmaps) through QImageReader.
+const Codecs& codecs();
+
+// pictures::loadFile with the codecs above.
+Result<Picture> loadFile(const std::string& pathBytes);
+
+// The image as a QImage (Format_ARGB32) sharing its pixels; the QImage keeps them alive.
+QImage toQImage(const Image& image);
+
+// Draws the metafile's logical frame scaled onto the target rectangle (as a drawing, not a bitmap).
+void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target);
+
+// The metafile rendered onto a transparent image of the given size (its natural size when size is empty).
+QImage renderMetafile(const wmf::Metafile& metafile, QSize size = {});
+
+} // namespace orvane::pictures::qt
