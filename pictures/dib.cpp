@@ -1,0 +1,241 @@
+// BMP files, packed DIBs and icon DIBs: where the stages' inputs lie, and what each entry point returns.
+
+#include "pictures/dib.h"
+#include "pictures/dib_stages.h"
+#include "pictures/reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvane::pictures {
+
+using namespace dib;
+
+namespace dib {
+
+Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<const uint8_t> bits,
+                         const Codecs& codecs) {
+    if (h.compression == Compression::Jpeg || h.compression == Compression::Png) {
+        const bool jpeg = h.compression == Compression::Jpeg;
+        const Codecs::Decoder decoder = jpeg ? codecs.jpeg : codecs.png;
+        if (!decoder)
+            return Error{ErrorKind::Unsupported, std::string("unsupported compression (") +
+                                                     (jpeg ? "BI_JPEG" : "BI_PNG") + ": no " +
+                                                     (jpeg ? "JPEG" : "PNG") + " reader here)"};
+        // The embedded stream is biSizeImage bytes long when that is given and fits.
+        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
+        return decoder(bits.first(length));
+    }
+
+    const size_t count = size_t(h.width) * size_t(h.height);
+    const bool compressed = h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
+                            h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D;
+    if (!compressed) {
+        // The last row's padding may be missing: some writers leave it out and Windows shows the picture.
+        const uint64_t stride = rowStride(h);
+        const uint64_t needed =
+            stride * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.bitCount) + 7) / 8;
+        if (bits.size() < needed) return truncated();
+    } else if (bits.empty()) {
+        return truncated();
+    }
+
+    Image image;
+    image.width = h.width;
+    image.height = h.height;
+    image.bitCount = h.bitCount;
+    image.pixels = allocatePixels(count);
+    uint32_t* out = image.pixels.get();
+
+    switch (h.compression) {
+    case Compression::Rgb:
+        if (h.bitCount == 16) {
+            Header rgb555 = h;
+            rgb555.masks = Masks{0x7C00, 0x03E0, 0x001F, 0}; // the top bit is unused, never alpha
+            image.hasAlpha = unpackBitfields(rgb555, bits, out);
+        } else if (h.bitCount == 64) {
+            image.hasAlpha = unpack64(h, bits, out);
+        } else {
+            image.hasAlpha = unpackRgb(h, palette, bits, out);
+        }
+        break;
+    case Compression::Bitfields:
+    case Compression::AlphaBitfields:
+        image.hasAlpha = unpackBitfields(h, bits, out);
+        break;
+    case Compression::Rle4:
+    case Compression::Rle8:
+    case Compression::Rle24: {
+        // The run-length data is biSizeImage bytes when that is given and fits.
+        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
+        image.hasAlpha = unpackRle(h, palette, bits.first(length), out);
+        break;
+    }
+    case Compression::Huffman1D:
+        return Error{ErrorKind::Unsupported, "unsupported compression (Huffman 1D)"};
+    case Compression::Jpeg:
+    case Compression::Png:
+        break; // handled above
+    }
+    return image;
+}
+
+} // namespace dib
+
+namespace {
+
+// A packed DIB's bits follow its colour table straight away.
+Result<size_t> packedBitsOffset(const Header& h, size_t size) {
+    const uint64_t tableBytes = h.tableCount * h.entrySize;
+    if (h.tableCount > size || h.tableOffset + tableBytes > size) return truncated();
+    return size_t(h.tableOffset + tableBytes);
+}
+
+} // namespace
+
+Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs) {
+    Result<Header> header = readHeader(dib);
+    if (!header) return header.error();
+    const Header& h = header.value();
+    Result<size_t> bitsAt = packedBitsOffset(h, dib.size());
+    if (!bitsAt) return bitsAt.error();
+    const Palette palette = readPalette(dib, h, h.tableCount);
+    return decodeBits(h, palette, dib.subspan(bitsAt.value()), codecs);
+}
+
+Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs) {
+    constexpr size_t kFileHeader = 14;
+    ByteReader r(file);
+    const uint8_t b = r.u8(0), m = r.u8(1);
+    const uint32_t offBits = r.u32(10);
+    if (!r.ok()) return Error{ErrorKind::Truncated, "the bitmap header is cut short"};
+    if (b != 'B' || m != 'M') return Error{ErrorKind::NotAPicture, "not a bitmap file"};
+    // bfSize and the two reserved words are ignored: writers fill them in every which way.
+    const std::span<const uint8_t> dib = file.subspan(kFileHeader);
+    Result<Header> header = readHeader(dib);
+    if (!header) return header.error();
+    const Header& h = header.value();
+
+    // bfOffBits says where the bits are; a colour table that would run into them is cut there (OS/2 files
+    // have been written with short tables). A bfOffBits before the table or past the end is ignored.
+    const uint64_t tableEnd = h.tableOffset + h.tableCount * h.entrySize;
+    uint64_t bitsAt = tableEnd; // within the DIB
+    uint64_t entries = h.tableCount;
+    if (offBits >= kFileHeader + h.tableOffset && offBits < file.size()) {
+        bitsAt = offBits - kFileHeader;
+        entries = std::min<uint64_t>(h.tableCount, (bitsAt - h.tableOffset) / h.entrySize);
+    } else if (h.tableCount > dib.size() || tableEnd > dib.size()) {
+        return truncated();
+    }
+
+    const Palette palette = readPalette(dib, h, entries);
+    Result<Image> image = decodeBits(h, palette, dib.subspan(size_t(bitsAt)), codecs);
+    if (!image) return image.error();
+
+    Picture picture;
+    picture.kind = PictureKind::Bitmap;
+    picture.width = image.value().width;
+    picture.height = image.value().height;
+    picture.images.push_back(std::move(image).value());
+
+    if (bitsAt == tableEnd) {
+        picture.dib = std::make_shared<const std::vector<uint8_t>>(dib.begin(), dib.end());
+    } else {
+        // A gap before the bits or a short table: repack so the DIB reads on its own, as a clipboard
+        // DIB must (header and masks, the table as given, the bits straight after).
+        std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.tableOffset));
+        const size_t given = size_t(entries) * h.entrySize;
+        packed.insert(packed.end(), dib.begin() + ptrdiff_t(h.tableOffset),
+                      dib.begin() + ptrdiff_t(h.tableOffset + given));
+        if (h.size >= 36) {
+            const uint32_t used = uint32_t(entries); // clrUsed now says how long the table is
+            for (int i = 0; i < 4; ++i)
+                packed[32 + size_t(i)] = uint8_t(used >> (8 * i));
+            if (entries == 0 && h.bitCount <= 8) {
+                // clrUsed 0 would mean a full table: give one, all black.
+                packed.resize(packed.size() + (size_t(1) << h.bitCount) * h.entrySize, 0);
+            }
+        } else if (h.bitCount <= 8) {
+            // No clrUsed field: pad to the full table with black.
+            packed.resize(h.tableOffset + (size_t(1) << h.bitCount) * h.entrySize, 0);
+        }
+        packed.insert(packed.end(), dib.begin() + ptrdiff_t(bitsAt), dib.end());
+        picture.dib = std::make_shared<const std::vector<uint8_t>>(std::move(packed));
+    }
+    return picture;
+}
+
+Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
+    Result<Header> header = readHeader(dib, true);
+    if (!header) return header.error();
+    const Header& h = header.value();
+    if (h.compression != Compression::Rgb && h.compression != Compression::Bitfields)
+        return Error{ErrorKind::Unsupported, "unsupported compression (" +
+                                                 compressionName(h.compressionCode, h.os2) + " in an icon)"};
+    Result<size_t> bitsAt = packedBitsOffset(h, dib.size());
+    if (!bitsAt) return bitsAt.error();
+    const Palette palette = readPalette(dib, h, h.tableCount);
+    const std::span<const uint8_t> bits = dib.subspan(bitsAt.value());
+    Result<Image> decoded = decodeBits(h, palette, bits, {});
+    if (!decoded) return decoded.error();
+    Image image = std::move(decoded).value();
+
+    // A 32-bpp entry with any non-zero alpha ignores the AND mask; all others use it.
+    const uint64_t xorBytes = rowStride(h) * uint64_t(h.height);
+    if (h.bitCount == 32 && h.compression == Compression::Rgb) {
+        bool anyAlpha = false;
+        for (size_t i = 3; i < xorBytes && !anyAlpha; i += 4)
+            anyAlpha = bits[i] != 0;
+        if (anyAlpha) return image;
+    }
+    const size_t maskStride = (size_t(h.width) + 31) / 32 * 4;
+    // An entry whose AND mask is missing is shown opaque rather than refused: the colours are all there.
+    if (xorBytes + uint64_t(maskStride) * uint64_t(h.height) > bits.size()) return image;
+    const uint8_t* mask = bits.data() + xorBytes;
+    uint32_t* px = image.pixels.get();
+    bool any = false;
+    for (int y = 0; y < h.height; ++y) {
+        const uint8_t* row = mask + size_t(y) * maskStride;
+        uint32_t* dst = px + size_t(h.height - 1 - y) * size_t(h.width);
+        for (int x = 0; x < h.width; ++x) {
+            if (row[x >> 3] & (0x80 >> (x & 7))) {
+                dst[x] = 0;
+                any = true;
+            }
+        }
+    }
+    image.hasAlpha = image.hasAlpha || any;
+    return image;
+}
+
+bool looksLikePackedDib(std::span<const uint8_t> bytes) {
+    ByteReader r(bytes);
+    const uint32_t size = r.u32(0);
+    unsigned planes = 0, bitCount = 0;
+    if (size == 12) {
+        planes = r.u16(8);
+        bitCount = r.u16(10);
+    } else if ((size >= 16 && size <= 64 && size % 2 == 0) || size == 108 || size == 124) {
+        planes = r.u16(12);
+        bitCount = r.u16(14);
+    } else {
+        return false;
+    }
+    if (!r.ok() || planes != 1) return false;
+    switch (bitCount) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace orvane::pictures

@@ -1,0 +1,270 @@
+// The pixel stage for uncompressed bits: palette depths, 24 and 32 bpp, bit fields and 64 bpp.
+// Every routine writes each output pixel once, straight into the caller's buffer, row by row.
+
+#include "pictures/dib_stages.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace orvane::pictures::dib {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+uint32_t* outRow(const Header& h, uint32_t* out, int storedRow) {
+    const int y = h.topDown ? storedRow : h.height - 1 - storedRow;
+    return out + size_t(y) * size_t(h.width);
+}
+
+template <int Bits> void unpackIndexed(const uint8_t* src, uint32_t* dst, int width, const uint32_t* pal) {
+    constexpr int perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    const int whole = width / perByte;
+    for (int i = 0; i < whole; ++i) {
+        const unsigned b = src[i];
+        for (int k = 0; k < perByte; ++k)
+            dst[k] = pal[(b >> (8 - Bits * (k + 1))) & mask];
+        dst += perByte;
+    }
+    if (const int left = width - whole * perByte) {
+        const unsigned b = src[whole];
+        for (int k = 0; k < left; ++k)
+            dst[k] = pal[(b >> (8 - Bits * (k + 1))) & mask];
+    }
+}
+
+void unpack8(const uint8_t* src, uint32_t* dst, int width, const uint32_t* pal) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        dst[x] = pal[src[x]];
+        dst[x + 1] = pal[src[x + 1]];
+        dst[x + 2] = pal[src[x + 2]];
+        dst[x + 3] = pal[src[x + 3]];
+    }
+    for (; x < width; ++x)
+        dst[x] = pal[src[x]];
+}
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
+}
+
+void unpack24(const uint8_t* src, uint32_t* dst, int width) {
+    int x = 0;
+    // Four pixels from three little-endian words: fewer loads than byte by byte.
+    for (; x + 4 <= width; x += 4, src += 12) {
+        const uint32_t a = load32(src), b = load32(src + 4), c = load32(src + 8);
+        dst[x] = kOpaque | (a & 0xFFFFFF);
+        dst[x + 1] = kOpaque | (a >> 24) | ((b & 0xFFFF) << 8);
+        dst[x + 2] = kOpaque | (b >> 16) | ((c & 0xFF) << 16);
+        dst[x + 3] = kOpaque | (c >> 8);
+    }
+    for (; x < width; ++x, src += 3)
+        dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+}
+
+// One colour channel of a bit-field pixel, widened to 8 bits by proper scaling (5-bit 31 becomes 255).
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    uint64_t max = 0;
+    std::vector<uint8_t> table; // for channels of up to 16 bits: the widened value of each raw value
+
+    explicit Channel(uint32_t m) : mask(m) {
+        if (m == 0) return;
+        shift = std::countr_zero(m);
+        bits = std::popcount(m);
+        max = (uint64_t(1) << bits) - 1;
+        if (bits <= 16) {
+            table.resize(size_t(max) + 1);
+            for (uint64_t v = 0; v <= max; ++v)
+                table[size_t(v)] = uint8_t((v * 255 + max / 2) / max);
+        }
+    }
+    uint32_t raw(uint32_t pixel) const { return (pixel & mask) >> shift; }
+    uint32_t widen(uint32_t raw) const {
+        if (!table.empty()) return table[raw];
+        if (max == 0) return 0; // a channel with no bits is dark
+        return uint32_t((uint64_t(raw) * 255 + max / 2) / max);
+    }
+};
+
+} // namespace
+
+bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t> bits, uint32_t* out) {
+    const size_t stride = size_t(rowStride(h));
+    const uint32_t* pal = palette.colors.data();
+    const uint8_t* base = bits.data();
+    if (h.bitCount == 32) {
+        // As the major browsers do: the fourth byte is alpha only when some pixel has a non-zero one.
+        bool anyAlpha = false, allOpaque = true;
+        for (int y = 0; y < h.height && !(anyAlpha && !allOpaque); ++y) {
+            const uint8_t* src = base + size_t(y) * stride;
+            unsigned orA = 0, andA = 0xFF;
+            for (int x = 0; x < h.width; ++x) {
+                orA |= src[4 * x + 3];
+                andA &= src[4 * x + 3];
+            }
+            anyAlpha = anyAlpha || orA != 0;
+            allOpaque = allOpaque && andA == 0xFF;
+        }
+        const bool useAlpha = anyAlpha && !allOpaque;
+        for (int y = 0; y < h.height; ++y) {
+            const uint8_t* src = base + size_t(y) * stride;
+            uint32_t* dst = outRow(h, out, y);
+            if (anyAlpha) {
+                std::memcpy(dst, src, size_t(h.width) * 4); // B, G, R, A in memory is native ARGB32
+                if constexpr (std::endian::native == std::endian::big)
+                    for (int x = 0; x < h.width; ++x)
+                        dst[x] = __builtin_bswap32(dst[x]);
+            } else {
+                for (int x = 0; x < h.width; ++x)
+                    dst[x] = kOpaque | load32(src + 4 * x);
+            }
+        }
+        return useAlpha;
+    }
+    for (int y = 0; y < h.height; ++y) {
+        const uint8_t* src = base + size_t(y) * stride;
+        uint32_t* dst = outRow(h, out, y);
+        switch (h.bitCount) {
+        case 1:
+            unpackIndexed<1>(src, dst, h.width, pal);
+            break;
+        case 2:
+            unpackIndexed<2>(src, dst, h.width, pal);
+            break;
+        case 4:
+            unpackIndexed<4>(src, dst, h.width, pal);
+            break;
+        case 8:
+            unpack8(src, dst, h.width, pal);
+            break;
+        case 24:
+            unpack24(src, dst, h.width);
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool unpackBitfields(const Header& h, std::span<const uint8_t> bits, uint32_t* out) {
+    const size_t stride = size_t(rowStride(h));
+    const uint8_t* base = bits.data();
+    const Masks& m = h.masks;
+
+    if (h.bitCount == 32 && m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
+        (m.alpha == 0 || m.alpha == 0xFF000000u)) {
+        // The common layout is ARGB32 already: copy, forcing alpha when there is none.
+        if (m.alpha == 0) {
+            for (int y = 0; y < h.height; ++y) {
+                const uint8_t* src = base + size_t(y) * stride;
+                uint32_t* dst = outRow(h, out, y);
+                for (int x = 0; x < h.width; ++x)
+                    dst[x] = kOpaque | load32(src + 4 * x);
+            }
+            return false;
+        }
+        uint32_t orAll = 0, andAll = 0xFFFFFFFFu;
+        for (int y = 0; y < h.height; ++y) {
+            const uint8_t* src = base + size_t(y) * stride;
+            uint32_t* dst = outRow(h, out, y);
+            for (int x = 0; x < h.width; ++x) {
+                const uint32_t v = load32(src + 4 * x);
+                dst[x] = v;
+                orAll |= v;
+                andAll &= v;
+            }
+        }
+        if ((orAll & kOpaque) == 0) {
+            // An alpha mask whose every value is zero is taken as unused, as browsers do.
+            for (size_t i = 0, n = size_t(h.width) * size_t(h.height); i < n; ++i)
+                out[i] |= kOpaque;
+            return false;
+        }
+        return (andAll & kOpaque) != kOpaque;
+    }
+
+    const Channel red(m.red), green(m.green), blue(m.blue), alpha(m.alpha);
+    const bool hasAlphaMask = m.alpha != 0;
+    uint32_t orAlpha = 0, andAlpha = 0xFF;
+    for (int y = 0; y < h.height; ++y) {
+        const uint8_t* src = base + size_t(y) * stride;
+        uint32_t* dst = outRow(h, out, y);
+        for (int x = 0; x < h.width; ++x) {
+            const uint32_t v =
+                h.bitCount == 16 ? uint32_t(src[2 * x] | src[2 * x + 1] << 8) : load32(src + 4 * x);
+            uint32_t a = 0xFF;
+            if (hasAlphaMask) {
+                const uint32_t rawA = alpha.raw(v);
+                orAlpha |= rawA;
+                a = alpha.widen(rawA);
+                andAlpha &= a;
+            }
+            dst[x] = a << 24 | red.widen(red.raw(v)) << 16 | green.widen(green.raw(v)) << 8 |
+                     blue.widen(blue.raw(v));
+        }
+    }
+    if (hasAlphaMask && orAlpha == 0) {
+        for (size_t i = 0, n = size_t(h.width) * size_t(h.height); i < n; ++i)
+            out[i] |= kOpaque;
+        return false;
+    }
+    return hasAlphaMask && andAlpha != 0xFF;
+}
+
+namespace {
+// 64 bpp holds linear light as signed 2.13 fixed point (8192 is 1.0); the screen wants sRGB.
+const std::vector<uint8_t>& linearToSrgb() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(8193);
+        for (int i = 0; i <= 8192; ++i) {
+            const double l = i / 8192.0;
+            const double s = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+            t[size_t(i)] = uint8_t(std::lround(s * 255));
+        }
+        return t;
+    }();
+    return table;
+}
+int clampFixed(int v) {
+    return v < 0 ? 0 : v > 8192 ? 8192 : v;
+}
+} // namespace
+
+bool unpack64(const Header& h, std::span<const uint8_t> bits, uint32_t* out) {
+    const std::vector<uint8_t>& toSrgb = linearToSrgb();
+    const size_t stride = size_t(rowStride(h));
+    unsigned orAlpha = 0, andAlpha = 0xFF;
+    for (int y = 0; y < h.height; ++y) {
+        const uint8_t* src = bits.data() + size_t(y) * stride;
+        uint32_t* dst = outRow(h, out, y);
+        for (int x = 0; x < h.width; ++x, src += 8) {
+            auto field = [&](int i) {
+                return clampFixed(int16_t(uint16_t(src[2 * i] | src[2 * i + 1] << 8)));
+            };
+            const unsigned a = unsigned((field(3) * 255 + 4096) / 8192);
+            orAlpha |= a;
+            andAlpha &= a;
+            dst[x] = a << 24 | uint32_t(toSrgb[size_t(field(2))]) << 16 |
+                     uint32_t(toSrgb[size_t(field(1))]) << 8 | toSrgb[size_t(field(0))];
+        }
+    }
+    if (orAlpha == 0) {
+        for (size_t i = 0, n = size_t(h.width) * size_t(h.height); i < n; ++i)
+            out[i] |= kOpaque;
+        return false;
+    }
+    return andAlpha != 0xFF;
+}
+
+} // namespace orvane::pictures::dib

@@ -1,0 +1,74 @@
+#pragma once
+// The DIB decoder's stages, in the order they run: info header (with its masks), colour table, pixels.
+// Each stage takes what the one before produced; the first failure ends the decode.
+
+#include "pictures/codecs.h"
+#include "pictures/picture.h"
+#include "pictures/result.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace orvane::pictures::dib {
+
+// What the compression field means once the header's family (Windows or OS/2) is known.
+enum class Compression { Rgb, Rle8, Rle4, Bitfields, Jpeg, Png, AlphaBitfields, Huffman1D, Rle24 };
+
+struct Masks {
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+struct Header {
+    uint32_t size = 0; // info header size as stored
+    bool core = false; // 12-byte BITMAPCOREHEADER: 3-byte colour table entries
+    bool os2 = false;  // OS/2 2.x header (16..64 bytes, not 40)
+    int width = 0;
+    int height = 0; // always positive; topDown tells the order
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compressionCode = 0;
+    Compression compression = Compression::Rgb;
+    uint32_t sizeImage = 0;
+    uint32_t colorsUsed = 0;
+    Masks masks;         // meaningful for Bitfields and AlphaBitfields
+    size_t tableOffset;  // where the colour table starts (after the header and any separate masks)
+    size_t entrySize;    // bytes per colour table entry
+    uint64_t tableCount; // entries the header declares (clrUsed, or the depth's full table)
+};
+
+// The header stage; forIcon halves the height (XOR and AND mask together) and allows what icons use.
+Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon = false);
+
+// The 256-entry lookup table every paletted depth indexes; entries the file does not give are black.
+struct Palette {
+    std::array<uint32_t, 256> colors;
+    size_t count = 0; // entries the file actually gave (at most 256 used)
+};
+
+// The colour table stage: up to `available` entries from tableOffset (fewer when the file holds fewer).
+Palette readPalette(std::span<const uint8_t> dib, const Header& header, uint64_t available);
+
+// Bytes a stored row takes: rows are padded to 4 bytes.
+uint64_t rowStride(const Header& header);
+
+// The pixel stage. `bits` starts at the first pixel byte and runs to the end of the data.
+Result<Image> decodeBits(const Header& header, const Palette& palette, std::span<const uint8_t> bits,
+                         const Codecs& codecs);
+
+// Uncompressed pixels straight into out (width * height, top-down). Returns whether any pixel has alpha.
+bool unpackRgb(const Header& header, const Palette& palette, std::span<const uint8_t> bits, uint32_t* out);
+bool unpackBitfields(const Header& header, std::span<const uint8_t> bits, uint32_t* out);
+bool unpack64(const Header& header, std::span<const uint8_t> bits, uint32_t* out);
+
+// Run-length pixels (RLE4, RLE8, OS/2 RLE24). Returns whether any pixel was left unset (transparent).
+bool unpackRle(const Header& header, const Palette& palette, std::span<const uint8_t> bits, uint32_t* out);
+
+std::string compressionName(uint32_t code, bool os2);
+
+Error corrupt(std::string message);
+Error truncated();
+
+} // namespace orvane::pictures::dib

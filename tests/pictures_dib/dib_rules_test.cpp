@@ -1,0 +1,383 @@
+// One rule per test, on fixtures built from bytes here.
+
+#include "bmp_builder.h"
+#include "pictures/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace orvane::pictures;
+using namespace orvane::testing;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
+                   kWhite = 0xFFFFFFFF;
+
+std::vector<uint32_t> pixels(const Image& image) {
+    return std::vector<uint32_t>(image.pixels.get(),
+                                 image.pixels.get() + size_t(image.width) * size_t(image.height));
+}
+
+Image decodeOk(const Bytes& dib) {
+    Result<Image> r = decodePackedDib(dib);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+    return r.ok() ? r.value() : Image{};
+}
+
+// Every depth and layout decodes to the same 2 x 2 picture: red green on top, blue white below.
+struct LayoutCase {
+    const char* name;
+    DibSpec spec;
+};
+
+const std::vector<uint32_t> kTwoByTwo = {kRed, kGreen, kBlue, kWhite};
+
+std::vector<LayoutCase> layoutCases() {
+    const std::vector<uint32_t> pal4 = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    std::vector<LayoutCase> cases;
+    // Bottom-up: the first stored row is the bottom one.
+    cases.push_back({"bgr24_bottom_up",
+                     {.width = 2,
+                      .height = 2,
+                      .bitCount = 24,
+                      .bits = rows({{0xFF, 0, 0, 0xFF, 0xFF, 0xFF}, {0, 0, 0xFF, 0, 0xFF, 0}})}});
+    cases.push_back({"bgr24_top_down",
+                     {.width = 2,
+                      .height = -2,
+                      .bitCount = 24,
+                      .bits = rows({{0, 0, 0xFF, 0, 0xFF, 0}, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF}})}});
+    cases.push_back(
+        {"pal8", {.width = 2, .height = 2, .bitCount = 8, .palette = pal4, .bits = rows({{2, 3}, {0, 1}})}});
+    cases.push_back(
+        {"pal4_high_nibble_first",
+         {.width = 2, .height = 2, .bitCount = 4, .palette = pal4, .bits = rows({{0x23}, {0x01}})}});
+    cases.push_back(
+        {"pal2", {.width = 2, .height = 2, .bitCount = 2, .palette = pal4, .bits = rows({{0xB0}, {0x10}})}});
+    cases.push_back({"pal8_core_header",
+                     {.headerSize = 12,
+                      .width = 2,
+                      .height = 2,
+                      .bitCount = 8,
+                      .palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      .bits = {}}});
+    // The core header has no clrUsed: a full 256-entry table precedes the bits.
+    cases.back().spec.palette.resize(256);
+    cases.back().spec.bits = rows({{2, 3}, {0, 1}});
+    cases.push_back(
+        {"pal8_os2_16_byte_header",
+         {.headerSize = 16, .width = 2, .height = 2, .bitCount = 8, .palette = pal4, .bits = {}}});
+    cases.back().spec.palette.resize(256);
+    cases.back().spec.bits = rows({{2, 3}, {0, 1}});
+    cases.push_back({"bgrx32",
+                     {.width = 2,
+                      .height = 2,
+                      .bitCount = 32,
+                      .bits = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}}});
+    // 16 bpp default is 5-5-5: the top channel values widen to 255, not 248.
+    cases.push_back({"rgb555_widened",
+                     {.width = 2,
+                      .height = 2,
+                      .bitCount = 16,
+                      .bits = rows({{0x1F, 0x00, 0xFF, 0x7F}, {0x00, 0x7C, 0xE0, 0x03}})}});
+    cases.push_back({"bitfields565_v5_header",
+                     {.headerSize = 124,
+                      .width = 2,
+                      .height = 2,
+                      .bitCount = 16,
+                      .compression = 3,
+                      .masks = {0xF800, 0x07E0, 0x001F, 0},
+                      .bits = rows({{0x1F, 0x00, 0xFF, 0xFF}, {0x00, 0xF8, 0xE0, 0x07}})}});
+    cases.push_back({"bitfields32_masks_after_info_header",
+                     {.width = 2,
+                      .height = 2,
+                      .bitCount = 32,
+                      .compression = 3,
+                      .masks = {0x000000FF, 0x0000FF00, 0x00FF0000},
+                      .bits = {0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0}}});
+    cases.push_back({"bitfields32_52_byte_header",
+                     {.headerSize = 52,
+                      .width = 2,
+                      .height = 2,
+                      .bitCount = 32,
+                      .compression = 3,
+                      .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
+                      .bits = {0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0}}});
+    return cases;
+}
+
+TEST(DibLayouts, every_depth_and_header_gives_the_same_picture) {
+    for (const LayoutCase& c : layoutCases()) {
+        SCOPED_TRACE(c.name);
+        const Image image = decodeOk(packedDib(c.spec));
+        ASSERT_EQ(image.width, 2);
+        ASSERT_EQ(image.height, 2);
+        EXPECT_EQ(pixels(image), kTwoByTwo);
+        EXPECT_FALSE(image.hasAlpha);
+        EXPECT_EQ(image.bitCount, c.spec.bitCount);
+    }
+}
+
+TEST(DibLayouts, pal1_unpacks_most_significant_bit_first_across_bytes) {
+    // 10 pixels: 1000 0000 01, and a second row of their inverse.
+    const Image image = decodeOk(packedDib({.width = 10,
+                                            .height = 2,
+                                            .bitCount = 1,
+                                            .palette = {0x000000, 0xFFFFFF},
+                                            .bits = rows({{0x7F, 0x80}, {0x80, 0x40}})}));
+    const std::vector<uint32_t> top = {kWhite, kBlack, kBlack, kBlack, kBlack,
+                                       kBlack, kBlack, kBlack, kBlack, kWhite};
+    std::vector<uint32_t> expected = top;
+    for (uint32_t p : top)
+        expected.push_back(p == kWhite ? kBlack : kWhite);
+    EXPECT_EQ(pixels(image), expected);
+}
+
+TEST(DibPalette, indices_past_a_short_table_are_black) {
+    const Image image = decodeOk(packedDib(
+        {.width = 3, .height = 1, .bitCount = 8, .palette = {0x0000FF}, .bits = rows({{0, 1, 255}})}));
+    EXPECT_EQ(pixels(image), (std::vector<uint32_t>{kBlue, kBlack, kBlack}));
+}
+
+TEST(DibPalette, entries_past_256_are_skipped_to_reach_the_bits) {
+    DibSpec spec{.width = 1,
+                 .height = 1,
+                 .bitCount = 8,
+                 .palette = std::vector<uint32_t>(300, 0x00FF00),
+                 .bits = rows({{7}})};
+    EXPECT_EQ(pixels(decodeOk(packedDib(spec))), std::vector<uint32_t>{kGreen});
+}
+
+TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
+    const Image none = decodeOk(packedDib(
+        {.width = 2, .height = 1, .bitCount = 32, .bits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}}));
+    EXPECT_EQ(pixels(none), (std::vector<uint32_t>{0xFF302010, 0xFF605040}));
+    EXPECT_FALSE(none.hasAlpha);
+    const Image some = decodeOk(packedDib(
+        {.width = 2, .height = 1, .bitCount = 32, .bits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0x80}}));
+    EXPECT_EQ(pixels(some), (std::vector<uint32_t>{0x00302010, 0x80605040}));
+    EXPECT_TRUE(some.hasAlpha);
+}
+
+TEST(DibAlpha, alpha_mask_gives_alpha_and_an_all_zero_alpha_is_opaque) {
+    DibSpec spec{.headerSize = 124,
+                 .width = 2,
+                 .height = 1,
+                 .bitCount = 16,
+                 .compression = 3,
+                 .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+                 .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})};
+    const Image withAlpha = decodeOk(packedDib(spec));
+    EXPECT_EQ(pixels(withAlpha), (std::vector<uint32_t>{0x00FFFFFF, 0x88FF0000}));
+    EXPECT_TRUE(withAlpha.hasAlpha);
+    spec.bits = rows({{0xFF, 0x0F, 0x00, 0x0F}});
+    const Image zero = decodeOk(packedDib(spec));
+    EXPECT_EQ(pixels(zero), (std::vector<uint32_t>{kWhite, kRed}));
+    EXPECT_FALSE(zero.hasAlpha);
+}
+
+TEST(DibAlpha, alphabitfields_reads_a_fourth_mask_after_a_40_byte_header) {
+    const Image image = decodeOk(packedDib({.width = 1,
+                                            .height = 1,
+                                            .bitCount = 32,
+                                            .compression = 6,
+                                            .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                                            .bits = {0x33, 0x22, 0x11, 0x40}}));
+    EXPECT_EQ(pixels(image), std::vector<uint32_t>{0x40112233});
+}
+
+TEST(DibChannels, odd_mask_widths_scale_to_full_range) {
+    // 2-3-1 bits: each channel's maximum is 255 and the middle values round.
+    const Image image = decodeOk(packedDib({.width = 2,
+                                            .height = 1,
+                                            .bitCount = 16,
+                                            .compression = 3,
+                                            .masks = {0x30, 0x0E, 0x01},
+                                            .bits = rows({{0x3F, 0x00, 0x14, 0x00}})}));
+    // 0x14 = red 01 (85), green 010 (73), blue 0.
+    EXPECT_EQ(pixels(image), (std::vector<uint32_t>{kWhite, 0xFF554900}));
+}
+
+TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
+    DibSpec spec{
+        .width = 1, .height = 1, .bitCount = 8, .palette = {0x0000FF, 0x00FF00}, .bits = rows({{1}})};
+    const Bytes dib = packedDib(spec);
+    Result<Picture> plain = decodeBmpFile(bmpFile(spec));
+    ASSERT_TRUE(plain.ok()) << plain.error().message;
+    EXPECT_EQ(plain.value().kind, PictureKind::Bitmap);
+    EXPECT_EQ(*plain.value().dib, dib);
+
+    // Four unused bytes between the table and the bits: the picture is the same, and the kept DIB reads on
+    // its own without them.
+    Bytes gapped = bmpFile(spec, 14 + 40 + 8 + 4);
+    gapped.insert(gapped.begin() + 14 + 40 + 8, {9, 9, 9, 9});
+    Result<Picture> gap = decodeBmpFile(gapped);
+    ASSERT_TRUE(gap.ok()) << gap.error().message;
+    EXPECT_EQ(pixels(gap.value().images.at(0)), std::vector<uint32_t>{kGreen});
+    EXPECT_EQ(*gap.value().dib, dib);
+}
+
+TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
+    // A core header declares 256 entries but the bits start after 2 of them (OS/2 writers do this).
+    DibSpec spec{.headerSize = 12,
+                 .width = 2,
+                 .height = 1,
+                 .bitCount = 8,
+                 .palette = {0x0000FF, 0x00FF00},
+                 .bits = rows({{1, 2}})};
+    Result<Picture> r = decodeBmpFile(bmpFile(spec));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(pixels(r.value().images.at(0)), (std::vector<uint32_t>{kGreen, kBlack}));
+    // The kept DIB carries the full table its header implies, so it decodes alone to the same picture.
+    Result<Image> again = decodePackedDib(*r.value().dib);
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(pixels(again.value()), (std::vector<uint32_t>{kGreen, kBlack}));
+}
+
+struct BadCase {
+    const char* name;
+    Bytes bytes;
+    ErrorKind kind;
+    const char* message; // nullptr: any
+};
+
+std::vector<BadCase> badCases() {
+    const DibSpec good{.width = 4, .height = 2, .bitCount = 24, .bits = Bytes(24, 0x80)};
+    const Bytes dib = packedDib(good);
+    std::vector<BadCase> cases;
+    for (size_t cut : {size_t(0), size_t(3), size_t(20), size_t(39)})
+        cases.push_back({"header_cut", Bytes(dib.begin(), dib.begin() + ptrdiff_t(cut)), ErrorKind::Truncated,
+                         "the bitmap header is cut short"});
+    // Only the last row's padding may be missing.
+    cases.push_back({"bits_cut", Bytes(dib.begin(), dib.end() - 12), ErrorKind::Truncated,
+                     "the bitmap data is cut short"});
+    cases.push_back({"no_bits", Bytes(dib.begin(), dib.begin() + 40), ErrorKind::Truncated,
+                     "the bitmap data is cut short"});
+    DibSpec huge = good;
+    huge.width = 70000;
+    huge.height = 70000;
+    cases.push_back({"too_many_pixels", packedDib(huge), ErrorKind::TooManyPixels,
+                     "picture too large: 70000 \u00d7 70000 pixels"});
+    DibSpec negative = good;
+    negative.width = -4;
+    cases.push_back({"negative_width", packedDib(negative), ErrorKind::Corrupt, nullptr});
+    DibSpec minHeight = good;
+    minHeight.height = INT32_MIN;
+    cases.push_back({"int_min_height", packedDib(minHeight), ErrorKind::Corrupt, nullptr});
+    DibSpec planes = good;
+    planes.planes = 3;
+    cases.push_back({"planes_not_one", packedDib(planes), ErrorKind::Corrupt, nullptr});
+    DibSpec odd = good;
+    odd.headerSize = 66;
+    cases.push_back({"unknown_header_size", packedDib(odd), ErrorKind::Corrupt,
+                     "the bitmap header has an unknown size (66 bytes)"});
+    DibSpec depth = good;
+    depth.bitCount = 30000;
+    cases.push_back({"absurd_depth", packedDib(depth), ErrorKind::Unsupported,
+                     "unsupported bit depth (30000 bits per pixel)"});
+    DibSpec jpeg16 = good;
+    jpeg16.headerSize = 124;
+    jpeg16.bitCount = 16;
+    jpeg16.compression = 4;
+    cases.push_back({"jpeg_with_a_depth", packedDib(jpeg16), ErrorKind::Unsupported,
+                     "unsupported compression (BI_JPEG in a 16-bit header)"});
+    DibSpec jpeg = jpeg16;
+    jpeg.bitCount = 0;
+    cases.push_back({"jpeg_without_codec", packedDib(jpeg), ErrorKind::Unsupported, nullptr});
+    DibSpec table = good;
+    table.bitCount = 8;
+    table.colorsUsed = 0x10000000;
+    cases.push_back({"table_past_the_end", packedDib(table), ErrorKind::Truncated, nullptr});
+    DibSpec holes = good;
+    holes.bitCount = 32;
+    holes.compression = 3;
+    holes.masks = {0x00FF00FF, 0x0000FF00, 0};
+    cases.push_back({"mask_with_holes", packedDib(holes), ErrorKind::Corrupt, nullptr});
+    return cases;
+}
+
+TEST(DibErrors, bad_headers_and_short_data_give_a_typed_error_in_plain_words) {
+    for (const BadCase& c : badCases()) {
+        SCOPED_TRACE(c.name);
+        Result<Image> r = decodePackedDib(c.bytes);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
+        if (c.message) {
+            EXPECT_EQ(r.error().message, c.message);
+        }
+    }
+}
+
+TEST(DibFile, not_bm_is_not_a_bitmap) {
+    Bytes f = bmpFile({.width = 1, .height = 1, .bits = rows({{0, 0, 0}})});
+    f[1] = 'A';
+    Result<Picture> r = decodeBmpFile(f);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, ErrorKind::NotAPicture);
+}
+
+TEST(DibSniff, known_header_sizes_with_one_plane_look_like_a_dib) {
+    struct Case {
+        uint32_t headerSize;
+        uint16_t planes;
+        uint16_t bitCount;
+        bool expected;
+    };
+    for (const Case& c : std::vector<Case>{{40, 1, 8, true},
+                                           {12, 1, 24, true},
+                                           {124, 1, 32, true},
+                                           {64, 1, 1, true},
+                                           {40, 2, 8, false},
+                                           {66, 1, 8, false},
+                                           {40, 1, 7, false}}) {
+        SCOPED_TRACE(c.headerSize);
+        const Bytes dib = packedDib({.headerSize = c.headerSize, .planes = c.planes, .bitCount = c.bitCount});
+        EXPECT_EQ(looksLikePackedDib(dib), c.expected);
+    }
+    EXPECT_FALSE(looksLikePackedDib(Bytes{40, 0, 0}));
+}
+
+// Icons: the header's height is twice the picture's; the AND mask follows the XOR bits.
+Bytes iconDib(uint16_t bitCount, std::vector<uint32_t> palette, Bytes xorBits, Bytes andBits) {
+    DibSpec spec{.width = 2,
+                 .height = 4,
+                 .bitCount = bitCount,
+                 .palette = std::move(palette),
+                 .bits = std::move(xorBits)};
+    spec.bits.insert(spec.bits.end(), andBits.begin(), andBits.end());
+    return packedDib(spec);
+}
+
+TEST(DibIcon, and_mask_bits_make_pixels_transparent) {
+    // Bottom row: left pixel masked out.
+    Result<Image> r =
+        decodeIconDib(iconDib(4, {0xFF0000, 0x0000FF}, rows({{0x01}, {0x10}}), rows({{0x80}, {0x00}})));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(r.value().height, 2);
+    EXPECT_EQ(pixels(r.value()), (std::vector<uint32_t>{kBlue, kRed, 0, kBlue}));
+    EXPECT_TRUE(r.value().hasAlpha);
+}
+
+TEST(DibIcon, rgb32_alpha_wins_over_the_and_mask_unless_all_zero) {
+    const Bytes mask = rows({{0xC0}, {0xC0}});
+    const Bytes withAlpha = {1, 2, 3, 0xFF, 1, 2, 3, 0x80, 1, 2, 3, 0, 1, 2, 3, 0xFF};
+    Result<Image> a = decodeIconDib(iconDib(32, {}, withAlpha, mask));
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(pixels(a.value()), (std::vector<uint32_t>{0x00030201, 0xFF030201, 0xFF030201, 0x80030201}));
+    const Bytes noAlpha = {1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0};
+    Result<Image> b = decodeIconDib(iconDib(32, {}, noAlpha, rows({{0x40}, {0x00}})));
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(pixels(b.value()), (std::vector<uint32_t>{0xFF030201, 0xFF030201, 0xFF030201, 0}));
+}
+
+TEST(DibIcon, a_missing_and_mask_leaves_the_picture_opaque) {
+    Result<Image> r =
+        decodeIconDib(iconDib(24, {}, rows({{0, 0, 0xFF, 0, 0, 0xFF}, {0, 0, 0xFF, 0, 0, 0xFF}}), {}));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(pixels(r.value()), std::vector<uint32_t>(4, kRed));
+    EXPECT_FALSE(r.value().hasAlpha);
+}
+
+} // namespace
