@@ -1,0 +1,19 @@
+// Start-up: make the main window hidden, run its load step, then show it.
+
+#include "app/window_model.h"
+#include "forms/application.h"
+#include "windows/orvane_1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    orvane::forms::setUpApplication(app);
+
+    using orvane::windows::orvane_1;
+    auto& windows = orvane::app::windows();
+    windows.refer<orvane_1>().load();
+    windows.show<orvane_1>();
+    return app.exec();
+}

@@ -1,0 +1,340 @@
+#include "forms/form.h"
+
+#include "forms/controls.h"
+#include "forms/frame_extents.h"
+#include "forms/lists.h"
+#include "forms/picture_display.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace orvane::forms {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QSize screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+Qt::WindowFlags flagsFor(const FormSettings& s) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (s.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // A dialog frame has no minimise or maximise button; a fixed frame cannot be maximised.
+    if (s.controlBox && s.minButton && s.frame != Frame::FixedDouble) flags |= Qt::WindowMinimizeButtonHint;
+    if (s.controlBox && s.maxButton && s.frame == Frame::Sizable) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+// Buttons paint with the button roles, other widgets with the window roles: a colour goes to both.
+void setColors(QWidget* w, const Control& row, std::initializer_list<QPalette::ColorRole> fore,
+               std::initializer_list<QPalette::ColorRole> back) {
+    QPalette p = w->palette();
+    if (row.foreColor)
+        for (auto role : fore)
+            p.setColor(role, toColor(*row.foreColor));
+    if (row.backColor) {
+        for (auto role : back)
+            p.setColor(role, toColor(*row.backColor));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+// The pixel a twips point falls in; a line drawn between two of them covers both.
+QPoint toPixel(Twips x, Twips y) {
+    return {toPixels(x), toPixels(y)};
+}
+
+} // namespace
+
+QColor toColor(Rgb rgb) {
+    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
+}
+
+QFont toFont(const Font& font) {
+    // A missing family falls back through fontconfig's ordinary substitution.
+    QFont f(qs(font.name));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    return f;
+}
+
+Twips screenWidth() {
+    return toTwips(screenSize().width());
+}
+Twips screenHeight() {
+    return toTwips(screenSize().height());
+}
+
+Form::Form(const FormSettings& settings, std::span<const Control> controls, const QIcon& icon)
+    : QWidget(nullptr, flagsFor(settings)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(qs(settings.title));
+    if (!icon.isNull()) setWindowIcon(icon);
+    setFont(toFont(settings.font));
+    if (settings.backColor) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, toColor(*settings.backColor));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    const QSize client(toPixels(settings.width), toPixels(settings.height));
+    setGeometry(QRect(toPixel(settings.left, settings.top), client));
+    if (settings.frame != Frame::Sizable) setFixedSize(client);
+
+    std::vector<std::pair<int, QWidget*>> ordered;
+    for (const Control& row : controls) {
+        if (row.kind == Kind::Line) {
+            std::optional<QColor> color;
+            if (row.foreColor) color = toColor(*row.foreColor);
+            lines_.push_back({QLine(toPixel(row.left, row.top), toPixel(row.width, row.height)), color});
+            continue;
+        }
+        QWidget* w = makeControl(row);
+        w->setObjectName(qs(row.name));
+        if (row.font) w->setFont(toFont(*row.font));
+        if (row.kind != Kind::PictureBox || row.width > 0)
+            w->setGeometry(
+                QRect(toPixel(row.left, row.top), QSize(toPixels(row.width), toPixels(row.height))));
+        if (row.tabIndex >= 0)
+            ordered.emplace_back(row.tabIndex, w);
+        else
+            w->setFocusPolicy(Qt::NoFocus);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [index, w] : ordered) {
+        // A label holds its place in the order but never takes the focus.
+        if (w->focusPolicy() != Qt::NoFocus) tabStops_.push_back(w);
+    }
+    for (size_t i = 1; i < tabStops_.size(); ++i)
+        setTabOrder(tabStops_[i - 1], tabStops_[i]);
+}
+
+Form::~Form() = default;
+
+QWidget* Form::makeControl(const Control& row) {
+    switch (row.kind) {
+    case Kind::Button: {
+        auto* b = new QPushButton(qs(row.text), this); // the & makes Alt+letter a shortcut of the window
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::StrongFocus);
+        setColors(b, row, {QPalette::ButtonText}, {QPalette::Button});
+        if (row.isDefault) {
+            b->setDefault(true);
+            for (int key : {Qt::Key_Return, Qt::Key_Enter})
+                connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, b,
+                        &QPushButton::click);
+        }
+        if (row.isCancel)
+            connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, b,
+                    &QPushButton::click);
+        return b;
+    }
+    case Kind::PickList: {
+        auto* c = new PickList(this);
+        c->setFocusPolicy(Qt::StrongFocus);
+        setColors(c, row, {QPalette::Text}, {QPalette::Base});
+        return c;
+    }
+    case Kind::CheckBox: {
+        auto* c = new QCheckBox(qs(row.text), this);
+        c->setFocusPolicy(Qt::StrongFocus);
+        setColors(c, row, {QPalette::WindowText, QPalette::ButtonText}, {QPalette::Window, QPalette::Button});
+        return c;
+    }
+    case Kind::Label: {
+        auto* l = new QLabel(qs(row.text), this);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setWordWrap(row.wordWrap);
+        l->setFocusPolicy(Qt::NoFocus);
+        l->setAttribute(Qt::WA_TranslucentBackground); // the window shows through, unless it has a colour
+        setColors(l, row, {QPalette::WindowText}, {QPalette::Window});
+        return l;
+    }
+    case Kind::PictureDisplay: {
+        auto* d = new PictureDisplay(this);
+        d->setBorder(row.border);
+        return d;
+    }
+    case Kind::PictureBox: {
+        auto* p = new PictureBox(this);
+        p->setFocusPolicy(row.tabIndex >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+        QPalette pal = p->palette();
+        if (row.backColor) pal.setColor(QPalette::Window, toColor(*row.backColor));
+        p->setPalette(pal);
+        return p;
+    }
+    case Kind::DriveList:
+    case Kind::FolderList:
+    case Kind::FileList: {
+        QWidget* w = makeListControl(row, this);
+        w->setFocusPolicy(Qt::StrongFocus);
+        return w;
+    }
+    case Kind::Line:
+        break;
+    }
+    return new QWidget(this);
+}
+
+QWidget* Form::findControl(std::string_view name) const {
+    return findChild<QWidget*>(qs(name), Qt::FindDirectChildrenOnly);
+}
+
+QWidget* Form::firstTabStop() const {
+    return tabStops_.empty() ? nullptr : tabStops_.front();
+}
+
+// ---- the outer frame ----
+
+QMargins Form::frameExtents() const {
+    if (testAttribute(Qt::WA_WState_Created)) {
+        if (auto now = readFrameExtents(*this)) return *now;
+    }
+    if (!requestedExtents_) {
+        auto* self = const_cast<Form*>(this);
+        requestedExtents_ = requestFrameExtents(*self).value_or(QMargins());
+    }
+    return *requestedExtents_;
+}
+
+Twips Form::frameLeft() const {
+    return toTwips(geometry().x() - frameExtents().left());
+}
+Twips Form::frameTop() const {
+    return toTwips(geometry().y() - frameExtents().top());
+}
+
+Twips Form::frameWidth() const {
+    const QMargins m = frameExtents();
+    return toTwips(width() + m.left() + m.right());
+}
+
+Twips Form::frameHeight() const {
+    const QMargins m = frameExtents();
+    return toTwips(height() + m.top() + m.bottom());
+}
+
+void Form::placeClient(QPoint clientTopLeft) {
+    // setGeometry places the client area on every platform, before and after the window is mapped.
+    setGeometry(QRect(clientTopLeft, size()));
+}
+
+void Form::setFrameLeft(Twips left) {
+    placeClient({toPixels(left) + frameExtents().left(), geometry().y()});
+}
+
+void Form::setFrameTop(Twips top) {
+    placeClient({geometry().x(), toPixels(top) + frameExtents().top()});
+}
+
+// ---- events ----
+
+namespace {
+// Connects a control's own signal of that name, for control kinds the form does not know.
+bool connectNamed(QWidget* w, const char* signature, QObject* context, std::function<void()> step) {
+    const QMetaObject* meta = w->metaObject();
+    const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(signature).constData());
+    if (index < 0) return false;
+    auto* relay = new StepRelay(std::move(step), context);
+    QObject::connect(w, meta->method(index), relay,
+                     relay->metaObject()->method(relay->metaObject()->indexOfSlot("fire()")));
+    return true;
+}
+} // namespace
+
+void Form::onClick(std::string_view name, std::function<void()> step) {
+    QWidget* w = findControl(name);
+    if (!w) return;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        connect(b, &QAbstractButton::clicked, this, [step] { step(); });
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        connect(c, &QComboBox::activated, this, [step] { step(); });
+    } else if (auto* p = qobject_cast<PictureBox*>(w)) {
+        connect(p, &PictureBox::clicked, this, [step] { step(); });
+    } else {
+        connectNamed(w, "clicked()", this, std::move(step));
+    }
+}
+
+void Form::onDoubleClick(std::string_view name, std::function<void()> step) {
+    QWidget* w = findControl(name);
+    if (!w) return;
+    if (auto* p = qobject_cast<PictureBox*>(w)) {
+        connect(p, &PictureBox::doubleClicked, this, [step] { step(); });
+    } else if (!connectNamed(w, "doubleClicked()", this, step)) {
+        w->installEventFilter(this);
+        doubleClickSteps_.emplace_back(w, std::move(step));
+    }
+}
+
+void Form::onChange(std::string_view name, std::function<void()> step) {
+    QWidget* w = findControl(name);
+    if (!w) return;
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        connect(c, &QComboBox::currentTextChanged, this, [step] { step(); });
+    } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+        connect(b, &QCheckBox::stateChanged, this, [step] { step(); });
+    } else {
+        connectNamed(w, "changed()", this, std::move(step));
+    }
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (auto& [w, step] : doubleClickSteps_)
+            if (w == watched) step();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Lines lie on the window's background, under the controls: one pixel, solid, no smoothing. Both end
+    // points are drawn (a square cap on a cosmetic pen), so the etched rectangles close at their corners.
+    const QColor windowText = palette().color(QPalette::WindowText);
+    for (const LineItem& line : lines_) {
+        painter.setPen(QPen(line.color.value_or(windowText), 0, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLine(line.pixels);
+    }
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!focusSetOnce_) {
+        focusSetOnce_ = true;
+        if (QWidget* first = firstTabStop()) first->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    // Only the frame's close command closes a form: the program itself hides and destroys its windows.
+    // Openbox offers a close button whatever the window's hints say, so a form that must not close refuses
+    // here.
+    if (!frameCloseAllowed_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closedThroughFrame();
+}
+
+} // namespace orvane::forms

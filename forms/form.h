@@ -1,0 +1,90 @@
+#pragma once
+// A top-level window made from a table of stored settings: the form and its controls, placed in twips.
+//
+// At run time a form's left, top, width and height are those of its OUTER frame (border and title bar
+// included), in twips, in screen coordinates; the stored settings place the client area.
+
+#include "forms/settings.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QLine>
+#include <QMargins>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::forms {
+
+QColor toColor(Rgb rgb);
+QFont toFont(const Font& font);
+
+// The whole screen, in twips.
+Twips screenWidth();
+Twips screenHeight();
+
+class Form : public QWidget {
+    Q_OBJECT
+  public:
+    Form(const FormSettings& settings, std::span<const Control> controls, const QIcon& icon = {});
+    ~Form() override;
+
+    // A control by its name, or null when the form has none of that name and type.
+    template <class T> T* control(std::string_view name) const { return qobject_cast<T*>(findControl(name)); }
+    QWidget* findControl(std::string_view name) const;
+
+    // The outer frame, in twips, in screen coordinates.
+    Twips frameLeft() const;
+    Twips frameTop() const;
+    Twips frameWidth() const;
+    Twips frameHeight() const;
+    // Move the outer frame; any value, negative ones included, is taken as it is.
+    void setFrameLeft(Twips left);
+    void setFrameTop(Twips top);
+    // The frame's border and title bar around the client area, in pixels; before the first showing this is
+    // the window manager's answer for the frame it will give.
+    QMargins frameExtents() const;
+
+    // The events a window's steps connect to, by control name. A control without such an event ignores it.
+    void onClick(std::string_view name, std::function<void()> step);
+    void onDoubleClick(std::string_view name, std::function<void()> step);
+    void onChange(std::string_view name, std::function<void()> step);
+
+    // The control that has the focus when the form is shown: its first tab stop.
+    QWidget* firstTabStop() const;
+
+    // A form that may not be closed through its frame refuses the close command there.
+    void setFrameCloseAllowed(bool allowed) { frameCloseAllowed_ = allowed; }
+
+  signals:
+    // The user closed the window through its frame (the window model discards it).
+    void closedThroughFrame();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct LineItem {
+        QLine pixels;
+        std::optional<QColor> color;
+    };
+    QWidget* makeControl(const Control& row);
+    void placeClient(QPoint clientTopLeft);
+
+    std::vector<LineItem> lines_;
+    std::vector<QWidget*> tabStops_; // in tab order
+    std::vector<std::pair<QWidget*, std::function<void()>>> doubleClickSteps_;
+    bool frameCloseAllowed_ = true;
+    bool focusSetOnce_ = false;
+    mutable std::optional<QMargins> requestedExtents_;
+};
+
+} // namespace orvane::forms

@@ -1,0 +1,195 @@
+// The forms run time on a small window of its own: placing, tab order, access keys, lines, frame geometry.
+
+#include "forms/controls.h"
+#include "forms/form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace orvane::forms;
+
+constexpr FormSettings settings{
+    .title = "Test window",
+    .frame = Frame::FixedSingle,
+    .left = 1500,
+    .top = 1500,
+    .width = 3000,
+    .height = 1500,
+    .backColor = 0x808080,
+};
+
+// clang-format off
+constexpr Control rows[] = {
+    button("Go",       150, 150, 900, 300, "&Go",    2),
+    button("Other",   1200, 150, 900, 300, "O&ther", 0),
+    label("Note",      150, 600, 900, 300, "note",   1), // holds place 1 but takes no focus
+    checkBox("Box",   1200, 600, 900, 300, "Box",    3),
+    pickList("Pick",   150, 900, 1500, 300,          4),
+    line("Red",          0, 1455, 2985, 1455).color(0xFF0000),
+    line("Plain",     2985,    0, 2985, 1455),
+};
+// clang-format on
+
+struct TestForm : Form {
+    TestForm() : Form(settings, rows) {}
+};
+
+QWidget* showActive(QWidget& w) {
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    return QApplication::focusWidget();
+}
+
+TEST(Form, PlacesClientAndControlsInTwips) {
+    TestForm form;
+    EXPECT_EQ(form.geometry(), QRect(100, 100, 200, 100));
+    EXPECT_EQ(form.windowTitle(), "Test window");
+    EXPECT_EQ(form.control<QPushButton>("Go")->geometry(), QRect(10, 10, 60, 20));
+    EXPECT_EQ(form.control<QComboBox>("Pick")->geometry(), QRect(10, 60, 100, 20));
+    EXPECT_EQ(form.control<QPushButton>("Pick"), nullptr); // a name of another kind
+    EXPECT_EQ(form.control<QWidget>("Missing"), nullptr);
+    // A fixed frame cannot be resized.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+TEST(Form, DefaultFontIsElevenPixelBoldAtNinetySixDpi) {
+    TestForm form;
+    const QFontInfo info(form.control<QPushButton>("Go")->font());
+    EXPECT_EQ(info.pixelSize(), 11);
+    EXPECT_TRUE(info.bold());
+}
+
+TEST(Form, TabOrderFollowsTabIndicesAndSkipsLabels) {
+    TestForm form;
+    QWidget* focus = showActive(form);
+    const char* forward[] = {"Other", "Go", "Box", "Pick", "Other"};
+    for (const char* name : forward) {
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), name);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "Other");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "Pick");
+}
+
+// A button pressed by a key shows itself pressed for a moment before it reports the click.
+bool waitFor(const int& count, int expected) {
+    return QTest::qWaitFor([&] { return count == expected; }, 1000);
+}
+
+TEST(Form, AccessKeyPressesItsButtonWhereverTheFocusIs) {
+    TestForm form;
+    showActive(form);
+    form.control<QComboBox>("Pick")->setFocus();
+    int go = 0, other = 0;
+    form.onClick("Go", [&] { ++go; });
+    form.onClick("Other", [&] { ++other; });
+    QTest::keyClick(form.windowHandle(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(waitFor(go, 1));
+    QTest::keyClick(form.windowHandle(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(waitFor(other, 1));
+    EXPECT_EQ(go, 1);
+    // The letter alone, in a list, presses nothing.
+    QTest::keyClick(form.windowHandle(), Qt::Key_G);
+    QTest::qWait(300);
+    EXPECT_EQ(go, 1);
+}
+
+TEST(Form, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+    constexpr Control dialogRows[] = {
+        button("Yes", 150, 150, 900, 300, "Yes", 0).defaultButton(),
+        button("No", 1200, 150, 900, 300, "No", 1).cancelButton(),
+        checkBox("Box", 150, 600, 900, 300, "Box", 2),
+    };
+    Form form(settings, dialogRows);
+    showActive(form);
+    form.control<QCheckBox>("Box")->setFocus();
+    int yes = 0, no = 0;
+    form.onClick("Yes", [&] { ++yes; });
+    form.onClick("No", [&] { ++no; });
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor(yes, 1));
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor(no, 1));
+}
+
+TEST(Form, LinesAreOnePixelInTheirColourOrWindowText) {
+    TestForm form;
+    const QImage image = form.grab().toImage();
+    const QRgb grey = 0xFF808080, red = 0xFFFF0000, text = form.palette().color(QPalette::WindowText).rgb();
+    // Both end points are drawn: the later line covers the corner they share.
+    for (int x = 0; x <= 198; ++x)
+        EXPECT_EQ(image.pixel(x, 97), red) << "x " << x;
+    for (int y = 0; y <= 97; ++y)
+        EXPECT_EQ(image.pixel(199, y), text) << "y " << y;
+    EXPECT_EQ(image.pixel(100, 96), grey);
+    EXPECT_EQ(image.pixel(100, 98), grey);
+    EXPECT_EQ(image.pixel(198, 50), grey);
+}
+
+TEST(Form, PickListAddsEntriesWithoutChoosingOne) {
+    TestForm form;
+    auto* pick = form.control<PickList>("Pick");
+    int changes = 0;
+    form.onChange("Pick", [&] { ++changes; });
+    pick->addEntry("One");
+    pick->addEntry("Two");
+    EXPECT_EQ(pick->count(), 2);
+    EXPECT_EQ(pick->currentIndex(), -1);
+    EXPECT_EQ(pick->currentText(), "");
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(pick->isEditable());
+
+    int clicks = 0;
+    form.onClick("Pick", [&] { ++clicks; });
+    showActive(form);
+    pick->setFocus();
+    QTest::keyClick(pick, Qt::Key_Down); // a choice from the keyboard
+    EXPECT_EQ(pick->currentText(), "One");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Form, OuterFrameMovesToAnyPositionNegativeIncluded) {
+    TestForm form;
+    // The test screen has no window frame: the outer frame is the client area.
+    EXPECT_EQ(form.frameWidth(), 3000);
+    EXPECT_EQ(form.frameHeight(), 1500);
+    struct Case {
+        Twips left, top;
+    } cases[] = {{0, 0}, {-300, -450}, {30000, 15000}, {-15, 15}};
+    for (const Case& c : cases) {
+        form.setFrameLeft(c.left);
+        form.setFrameTop(c.top);
+        EXPECT_EQ(form.frameLeft(), c.left);
+        EXPECT_EQ(form.frameTop(), c.top);
+        EXPECT_EQ(form.size(), QSize(200, 100));
+    }
+    EXPECT_EQ(screenWidth(), 1280 * 15);
+    EXPECT_EQ(screenHeight(), 1024 * 15);
+}
+
+TEST(Form, CloseThroughTheFrameIsReportedUnlessRefused) {
+    TestForm form;
+    form.show();
+    QSignalSpy closed(&form, &Form::closedThroughFrame);
+    form.setFrameCloseAllowed(false);
+    form.windowHandle()->close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    form.setFrameCloseAllowed(true);
+    form.windowHandle()->close();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+} // namespace

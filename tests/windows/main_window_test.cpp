@@ -1,0 +1,224 @@
+// The main window as made and loaded at start-up: its layout by pixels, its tab order and access keys; and
+// the stored settings of the view and support windows.
+
+#include "app/window_model.h"
+#include "forms/controls.h"
+#include "windows/orvane_1.h"
+#include "windows/orvane_3.h"
+#include "windows/orvane_4.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace orvane;
+using windows::orvane_1;
+using windows::orvane_3;
+using windows::orvane_4;
+
+bool holds(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) return true;
+    return false;
+}
+
+struct MainWindow : testing::Test {
+    app::WindowModel& model = app::windows();
+    orvane_1* window = nullptr;
+    void SetUp() override {
+        window = &model.refer<orvane_1>();
+        window->load();
+    }
+    void TearDown() override {
+        model.discardAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void showActive() {
+        model.show<orvane_1>();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+};
+
+TEST_F(MainWindow, IsAFixedWindowCentredBeforeItIsShown) {
+    EXPECT_EQ(window->windowTitle(), " Orvane : Windows' Images Viewer");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(345, 304));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // (1280 - 345) / 2 and (1024 - 304) / 2, with no frame on the test screen
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(467, 360));
+    // The support window was made by the load step, centred and hidden.
+    const orvane_4* support = model.find<orvane_4>();
+    ASSERT_NE(support, nullptr);
+    EXPECT_FALSE(support->isVisible());
+    EXPECT_EQ(support->geometry(), QRect(419, 435, 441, 154));
+    EXPECT_EQ(model.find<orvane_3>(), nullptr);
+}
+
+TEST_F(MainWindow, ControlsStandWhereTheirSettingsPutThem) {
+    struct Case {
+        const char* name;
+        QRect pixels;
+    } cases[] = {
+        {"Command1", {16, 16, 57, 17}},  {"Command2", {80, 16, 57, 17}},  {"Command4", {144, 16, 57, 17}},
+        {"Command5", {208, 16, 57, 17}}, {"Command7", {272, 16, 57, 17}}, {"Combo1", {24, 64, 121, 21}},
+        {"File1", {24, 88, 121, 80}},    {"Dir1", {24, 176, 121, 62}},    {"Drive1", {24, 240, 121, 21}},
+        {"Image1", {160, 56, 169, 161}}, {"Image2", {176, 224, 33, 33}},  {"Check1", {216, 224, 89, 33}},
+        {"Label1", {16, 280, 313, 17}},
+    };
+    for (const Case& c : cases) {
+        const QWidget* w = window->control<QWidget>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->geometry(), c.pixels) << c.name;
+    }
+    struct Text {
+        const char* name;
+        const char* text;
+    } texts[] = {{"Command1", "&View"},
+                 {"Command2", "&Copy"},
+                 {"Command4", "Pain&t"},
+                 {"Command5", "&About"},
+                 {"Command7", "&Exit"}};
+    for (const Text& t : texts)
+        EXPECT_EQ(window->control<QPushButton>(t.name)->text(), t.text);
+    for (const char* name : {"Command1", "Command2", "Command4", "Command5", "Command7"}) {
+        EXPECT_FALSE(window->control<QPushButton>(name)->isDefault()) << name;
+        EXPECT_FALSE(window->control<QPushButton>(name)->autoDefault()) << name;
+    }
+}
+
+TEST_F(MainWindow, TheTwelveLinesDrawTheEtchedFrames) {
+    const QImage image = window->grab().toImage();
+    const QRgb black = 0xFF000000, light = 0xFFC0C0C0, grey = 0xFF808080;
+    const QRgb text = window->palette().color(QPalette::WindowText).rgb();
+    struct Line {
+        const char* name;
+        QPoint from, to;
+        QRgb colour;
+    } lines[] = {
+        {"Line4", {8, 8}, {336, 8}, black},     {"Line1", {8, 8}, {8, 40}, black},
+        {"Line3", {8, 40}, {336, 40}, light},   {"Line2", {336, 40}, {336, 8}, light},
+        {"Line5", {8, 48}, {336, 48}, black},   {"Line6", {8, 48}, {8, 272}, text},
+        {"Line7", {336, 272}, {8, 272}, light}, {"Line8", {336, 48}, {336, 272}, light},
+        {"Line12", {16, 56}, {152, 56}, light}, {"Line10", {16, 56}, {16, 264}, light},
+        {"Line9", {16, 264}, {152, 264}, text}, {"Line11", {152, 264}, {152, 56}, text},
+    };
+    // Every pixel between the ends, the corners shared by two lines left out: the later line covers them.
+    for (const Line& l : lines) {
+        const QPoint step((l.to.x() > l.from.x()) - (l.to.x() < l.from.x()),
+                          (l.to.y() > l.from.y()) - (l.to.y() < l.from.y()));
+        for (QPoint p = l.from + step; p != l.to; p += step)
+            ASSERT_EQ(image.pixel(p), l.colour) << l.name << " at " << p.x() << "," << p.y();
+    }
+    // The three corners where a dark and a light edge meet go to the line drawn last in the table.
+    EXPECT_EQ(image.pixel(336, 8), light);
+    EXPECT_EQ(image.pixel(8, 272), light);
+    EXPECT_EQ(image.pixel(152, 56), text);
+    // Beside the lines, and where Label1 stands empty, the grey background.
+    for (QPoint p : {QPoint(9, 9), QPoint(7, 8), QPoint(337, 100), QPoint(100, 47), QPoint(100, 290)})
+        EXPECT_EQ(image.pixel(p), grey) << p.x() << "," << p.y();
+}
+
+TEST_F(MainWindow, CheckBoxAndLabelCarryTheirColoursAndFonts) {
+    const auto* check = window->control<QCheckBox>("Check1");
+    EXPECT_EQ(check->text(), "  Icon Size");
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(check->palette().color(QPalette::WindowText), QColor(0xFFFFFF));
+    EXPECT_EQ(check->palette().color(QPalette::Window), QColor(0x808080));
+    EXPECT_TRUE(QFontInfo(check->font()).italic());
+    EXPECT_TRUE(QFontInfo(check->font()).bold());
+    EXPECT_EQ(QFontInfo(check->font()).pixelSize(), 11);
+    // Drawn white on grey.
+    const QImage box = window->grab(check->geometry()).toImage();
+    EXPECT_EQ(box.pixel(box.width() - 1, 0), 0xFF808080u);
+    EXPECT_TRUE(holds(box, 0xFFFFFFFF));
+
+    auto* label = window->control<QLabel>("Label1");
+    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFFFFFF));
+    // A path written into it shows white on the window's own grey.
+    label->setText("/a/path/picture.bmp");
+    const QImage image = window->grab(label->geometry()).toImage();
+    EXPECT_TRUE(holds(image, 0xFFFFFFFF));
+    EXPECT_EQ(image.pixel(image.width() - 1, 0), 0xFF808080u);
+}
+
+TEST_F(MainWindow, TypeListIsFilledWithNothingChosen) {
+    const auto* combo = window->control<forms::PickList>("Combo1");
+    const QStringList expected{"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"};
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), "");
+}
+
+TEST_F(MainWindow, TabOrderStartsAtViewAndFollowsThePlaces) {
+    showActive();
+    const char* order[] = {"Command1", "Command4", "Command5", "Command7", "Dir1",    "File1",
+                           "Drive1",   "Check1",   "Command2", "Combo1",   "Command1"};
+    for (const char* name : order) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), name);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    }
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "Combo1");
+}
+
+TEST_F(MainWindow, AltKeysPressTheirButtons) {
+    showActive();
+    window->control<QWidget>("File1")->setFocus(); // away from the buttons
+    struct Case {
+        Qt::Key key;
+        const char* button;
+    } cases[] = {
+        {Qt::Key_V, "Command1"}, {Qt::Key_C, "Command2"}, {Qt::Key_T, "Command4"}, {Qt::Key_A, "Command5"}};
+    for (const Case& c : cases) {
+        int clicks = 0;
+        QObject::connect(window->control<QPushButton>(c.button), &QPushButton::clicked, window,
+                         [&] { ++clicks; });
+        QTest::keyClick(window->windowHandle(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 1000)) << c.button;
+        QObject::disconnect(window->control<QPushButton>(c.button), nullptr, window, nullptr);
+    }
+}
+
+TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
+    model.show<orvane_3>();
+    showActive(); // the keys go to the main window
+    QTimer::singleShot(0, window,
+                       [this] { QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::AltModifier); });
+    QTimer::singleShot(2000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(model.find<orvane_1>(), nullptr);
+    EXPECT_EQ(model.find<orvane_3>(), nullptr);
+    EXPECT_EQ(model.find<orvane_4>(), nullptr);
+}
+
+TEST(StoredWindows, ViewAndSupportWindowsAsStored) {
+    orvane_3 view;
+    EXPECT_EQ(view.windowTitle(), "");
+    EXPECT_EQ(view.geometry(), QRect(291, 203, 342, 268));
+    EXPECT_NE(view.minimumSize(), view.maximumSize()); // sizable
+    EXPECT_TRUE(view.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(view.palette().color(QPalette::Window), QColor(0x808080));
+
+    orvane_4 support;
+    EXPECT_EQ(support.windowTitle(), "Why not pay a little money if you like this program?");
+    EXPECT_EQ(support.geometry(), QRect(73, 99, 441, 154));
+    EXPECT_EQ(support.minimumSize(), support.maximumSize());
+    EXPECT_FALSE(support.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(support.palette().color(QPalette::Window), QColor(0x808080));
+}
+
+} // namespace

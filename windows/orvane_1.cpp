@@ -1,0 +1,82 @@
+#include "windows/orvane_1.h"
+
+#include "app/window_model.h"
+#include "forms/controls.h"
+#include "windows/orvane_4.h"
+
+namespace orvane::windows {
+
+namespace {
+using namespace forms;
+
+constexpr FormSettings settings{
+    .title = " Orvane : Windows' Images Viewer",
+    .frame = Frame::FixedSingle,
+    .maxButton = false,
+    .left = 1875,
+    .top = 1560,
+    .width = 5175,
+    .height = 4560,
+    .backColor = 0x808080,
+};
+
+constexpr Font italicBold{.name = "MS Sans Serif", .points = 8.25, .bold = true, .italic = true};
+
+// clang-format off
+constexpr Control controls[] = {
+    //            name        left  top   width height text        tab
+    button(      "Command1",  240,  240,  855,  255,  "&View",     0),
+    button(      "Command2", 1200,  240,  855,  255,  "&Copy",     9),
+    button(      "Command4", 2160,  240,  855,  255,  "Pain&t",    1),
+    button(      "Command5", 3120,  240,  855,  255,  "&About",    2),
+    button(      "Command7", 4080,  240,  855,  255,  "&Exit",     3),
+    pickList(    "Combo1",    360,  960, 1815,  315,               10),
+    fileList(    "File1",     360, 1320, 1815, 1200,               5).withPattern("*.bmp;*.dib;*.ico;*.wmf"),
+    folderList(  "Dir1",      360, 2640, 1815,  930,               4),
+    driveList(   "Drive1",    360, 3600, 1815,  315,               6),
+    pictureDisplay("Image1", 2400,  840, 2535, 2415).bordered(),
+    pictureDisplay("Image2", 2640, 3360,  495,  495).bordered(),
+    checkBox(    "Check1",   3240, 3360, 1335,  495,  "  Icon Size", 7).back(0x808080).fore(0xFFFFFF).withFont(italicBold),
+    label(       "Label1",    240, 4200, 4695,  255,  "",          8).fore(0xFFFFFF),
+    //            name        x1    y1    x2    y2
+    line(        "Line4",     120,  120, 5040,  120).color(0x000000),
+    line(        "Line1",     120,  120,  120,  600).color(0x000000),
+    line(        "Line3",     120,  600, 5040,  600).color(0xC0C0C0),
+    line(        "Line2",    5040,  600, 5040,  120).color(0xC0C0C0),
+    line(        "Line5",     120,  720, 5040,  720).color(0x000000),
+    line(        "Line6",     120,  720,  120, 4080),
+    line(        "Line7",    5040, 4080,  120, 4080).color(0xC0C0C0),
+    line(        "Line8",    5040,  720, 5040, 4080).color(0xC0C0C0),
+    line(        "Line12",    240,  840, 2280,  840).color(0xC0C0C0),
+    line(        "Line10",    240,  840,  240, 3960).color(0xC0C0C0),
+    line(        "Line9",     240, 3960, 2280, 3960),
+    line(        "Line11",   2280, 3960, 2280,  840),
+};
+// clang-format on
+
+// The picture types, in the order they are added.
+constexpr const char* typeEntries[] = {"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"};
+
+} // namespace
+
+orvane_1::orvane_1() : Form(settings, controls) {
+    onClick("Command7", [this] { Command7_Click(); });
+}
+
+void orvane_1::load() {
+    app::CenterOnScreen<orvane_1>();
+    app::CenterOnScreen<orvane_4>();
+    fillTypeList();
+}
+
+void orvane_1::fillTypeList() {
+    auto* list = control<forms::PickList>("Combo1");
+    for (const char* entry : typeEntries)
+        list->addEntry(QString::fromUtf8(entry));
+}
+
+void orvane_1::Command7_Click() {
+    app::windows().endProgram();
+}
+
+} // namespace orvane::windows
