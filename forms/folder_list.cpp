@@ -1,0 +1,127 @@
+#include "forms/folder_list.h"
+
+#include "forms/drive_list.h"
+#include "forms/folder_reading.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orvane::forms {
+
+namespace {
+
+constexpr int pathRole = Qt::UserRole;
+constexpr int depthRole = Qt::UserRole + 1;
+constexpr int indentPerDepth = 6; // logical pixels, enough to show the nesting in a narrow list
+
+// Shifts each row right by its depth, so the chain reads as a path and the subfolders as its contents.
+class IndentDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + index.data(depthRole).toInt() * indentPerDepth);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(depthRole).toInt() * indentPerDepth;
+        return size;
+    }
+};
+
+QByteArray toBytes(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new IndentDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { open(row(item)); });
+
+    std::error_code ec;
+    const auto start = std::filesystem::current_path(ec);
+    const std::string folder = ec ? std::string("/") : normalFolder(start.native());
+    if (!go(folder, {})) go("/", {});
+}
+
+void FolderList::setPath(std::string_view folder) {
+    const std::string target = normalFolder(folder);
+    if (target == path_) return;
+    if (go(target, tr("the folder %1").arg(displayText(target)))) emit changed();
+}
+
+void FolderList::setDrive(std::string_view root) {
+    const std::string target = normalFolder(DriveFolders::instance().currentFolder(std::string(root)));
+    if (target == path_) return;
+    const std::string drive = normalFolder(root);
+    const QString what =
+        target == drive ? tr("the drive %1").arg(displayText(drive))
+                        : tr("the folder %1 on the drive %2").arg(displayText(target), displayText(drive));
+    if (go(target, what)) emit changed();
+}
+
+bool FolderList::go(const std::string& folder, const QString& what) {
+    FolderListing listing = readFolder(folder, EntryKind::Folders);
+    if (!listing.ok) {
+        emit unreadable(tr("Cannot read %1: %2.").arg(what, errorText(listing.error)));
+        return false;
+    }
+    std::sort(listing.names.begin(), listing.names.end(),
+              [](const std::string& a, const std::string& b) { return caselessLess(a, b); });
+
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const auto chain = folderChain(folder);
+    int depth = 0;
+    for (const auto& step : chain) {
+        auto* item = new QListWidgetItem(open, displayText(lastComponent(step)), this);
+        item->setData(pathRole, toBytes(step));
+        item->setData(depthRole, depth++);
+    }
+    for (const auto& name : listing.names) {
+        auto* item = new QListWidgetItem(closed, displayText(name), this);
+        item->setData(pathRole, toBytes(joinPath(folder, name)));
+        item->setData(depthRole, depth);
+    }
+    path_ = folder;
+    currentRow_ = static_cast<int>(chain.size()) - 1;
+    setCurrentRow(currentRow_);
+    scrollToItem(item(currentRow_));
+    DriveFolders::instance().visited(folder);
+    return true;
+}
+
+std::string FolderList::rowPath(int row) const {
+    const QListWidgetItem* it = item(row);
+    if (!it) return {};
+    const QByteArray bytes = it->data(pathRole).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void FolderList::open(int row) {
+    if (row < 0 || row >= count()) return;
+    setPath(rowPath(row));
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        open(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+} // namespace orvane::forms
