@@ -1,0 +1,13 @@
+# Runs make-assets into a fresh folder and compares each file it writes with the checked-in one.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${MAKE_ASSETS} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "make-assets failed: ${rc}")
+endif()
+foreach(name eye.ico tick.ico portrait.dib)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${ASSETS}/${name} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "make-assets wrote a ${name} that differs from assets/${name}")
+  endif()
+endforeach()
