@@ -208,6 +208,9 @@ QWidget* Form::firstTabStop() const {
 QMargins Form::frameExtents() const {
     if (testAttribute(Qt::WA_WState_Created)) {
         if (auto now = readFrameExtents(*this)) return *now;
+        // Elsewhere than on X11 the platform knows the frame once the window is on the screen.
+        if (isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull())
+            return windowHandle()->frameMargins();
     }
     if (!requestedExtents_) {
         auto* self = const_cast<Form*>(this);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The main window opens centred (its outer frame), cannot be resized, and Alt+E ends the program.
+. "$(dirname "$0")/lib.sh"
+title=" Orvane : Windows' Images Viewer"
+
+start "$ORVANE"
+id=$(window_of "$pid" "$title")
+[ "$(xdotool getwindowname "$id")" = "$title" ] || fail "title is \"$(xdotool getwindowname "$id")\""
+read -r x y w h < <(frame "$id")
+echo "outer frame: $x $y $w $h"
+centred "$x" "$y" "$w" "$h" || fail "frame $x,$y ${w}x$h is not centred"
+[ "$w" -gt 345 ] && [ "$h" -gt 304 ] || fail "the frame adds nothing to the 345 x 304 client area"
+
+# The window manager is told that the size is fixed, and a request to resize changes nothing.
+hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+grep -q "minimum size: 345 by 304" <<<"$hints" && grep -q "maximum size: 345 by 304" <<<"$hints" ||
+  fail "size hints: $hints"
+xdotool windowsize "$id" 600 500
+sleep 0.3
+read -r _ _ w2 h2 < <(frame "$id")
+[ "$w2" = "$w" ] && [ "$h2" = "$h" ] || fail "resized to ${w2}x$h2"
+
+xdotool windowactivate --sync "$id" key alt+e
+ends_within "$pid" 5 || fail "Alt+E did not end the program"
+[ "$status" = 0 ] || fail "exit status $status"
+echo ok
