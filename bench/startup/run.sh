@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Start-up benchmark on a private Xvfb + openbox. Usage: bench/startup/run.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/main}
+. "$root/scripts/display.sh"
+orvane_start_display
+# The program reads its start folder at start-up: a small one, the same for every run.
+work=$(mktemp -d)
+trap 'rm -rf "$work"; orvane_stop_display' EXIT
+for i in 1 2 3; do : >"$work/picture$i.bmp"; done
+cd "$work"
+ORVANE="$build/bin/orvane" BARE_WINDOW="$build/bin/bench_bare_window" \
+  "$build/bin/bench_startup" --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
