@@ -71,8 +71,12 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
         image.hasAlpha = unpackRle(h, palette, bits.first(length), out);
         break;
     }
-    case Compression::Huffman1D:
-        return Error{ErrorKind::Unsupported, "unsupported compression (Huffman 1D)"};
+    case Compression::Huffman1D: {
+        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
+        if (!unpackHuffman(h, palette, bits.first(length), out, image.hasAlpha))
+            return corrupt("the bitmap's Huffman-coded data is corrupt");
+        break;
+    }
     case Compression::Jpeg:
     case Compression::Png:
         break; // handled above

@@ -66,6 +66,11 @@ bool unpack64(const Header& header, std::span<const uint8_t> bits, uint32_t* out
 // Run-length pixels (RLE4, RLE8, OS/2 RLE24). Returns whether any pixel was left unset (transparent).
 bool unpackRle(const Header& header, const Palette& palette, std::span<const uint8_t> bits, uint32_t* out);
 
+// OS/2 Huffman 1D. Returns false when the code stream is corrupt; unset tells whether some pixels were
+// never reached (left transparent).
+bool unpackHuffman(const Header& header, const Palette& palette, std::span<const uint8_t> bits, uint32_t* out,
+                   bool& unset);
+
 std::string compressionName(uint32_t code, bool os2);
 
 Error corrupt(std::string message);

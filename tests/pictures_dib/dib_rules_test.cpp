@@ -380,4 +380,101 @@ TEST(DibIcon, a_missing_and_mask_leaves_the_picture_opaque) {
     EXPECT_FALSE(r.value().hasAlpha);
 }
 
+// Run-length data, on a 4 x 2 picture; '.' in an expectation is a pixel the data never set (transparent).
+struct RleCase {
+    const char* name;
+    uint16_t bitCount;
+    uint32_t compression;
+    Bytes data;
+    const char* top; // four pixels: r g b w (palette entries 0..3) or '.'
+    const char* bottom;
+};
+
+uint32_t rleColour(char c) {
+    switch (c) {
+    case 'r':
+        return kRed;
+    case 'g':
+        return kGreen;
+    case 'b':
+        return kBlue;
+    case 'w':
+        return kWhite;
+    default:
+        return 0;
+    }
+}
+
+TEST(DibRle, runs_absolute_runs_deltas_and_ends_fill_the_picture_as_written) {
+    const std::vector<RleCase> cases = {
+        {"rle8_encoded_runs_per_row", 8, 1, {4, 0, 0, 0, 2, 1, 2, 2, 0, 1}, "ggbb", "rrrr"},
+        {"rle8_absolute_run_padded_to_a_word", 8, 1, {0, 3, 3, 2, 1, 0, 1, 0, 0, 1}, "....", "wbgr"},
+        {"rle8_skipped_pixels_are_transparent", 8, 1, {0, 2, 1, 1, 2, 1, 0, 1}, ".gg.", "...."},
+        {"rle8_early_end_of_line", 8, 1, {1, 3, 0, 0, 1, 2, 0, 1}, "b...", "w..."},
+        {"rle8_missing_end_of_bitmap_ends_there", 8, 1, {4, 1}, "....", "gggg"},
+        {"rle8_run_past_the_row_is_cut_at_its_edge", 8, 1, {9, 2, 0, 0, 1, 3, 0, 1}, "w...", "bbbb"},
+        {"rle8_delta_past_the_bitmap_ends_it", 8, 1, {1, 1, 0, 2, 0, 200, 4, 2}, "....", "g..."},
+        {"rle4_runs_alternate_the_two_nibbles", 4, 2, {4, 0x01, 0, 0, 3, 0x23, 0, 1}, "bwb.", "rgrg"},
+        {"rle4_absolute_odd_count", 4, 2, {0, 3, 0x32, 0x10, 0, 1}, "....", "wbg."},
+        {"rle24_run_and_absolute",
+         24,
+         4,
+         {1, 0xFF, 0, 0, 0, 3, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0, 1},
+         "....",
+         "brgw"},
+    };
+    for (const RleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // RLE24 is an OS/2 compression: a 64-byte header.
+        DibSpec spec{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
+                     .width = 4,
+                     .height = 2,
+                     .bitCount = c.bitCount,
+                     .compression = c.compression,
+                     .palette = c.bitCount == 24
+                                    ? std::vector<uint32_t>{}
+                                    : std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+                     .bits = c.data};
+        const Image image = decodeOk(packedDib(spec));
+        std::vector<uint32_t> expected;
+        for (const char* p = c.top; *p; ++p)
+            expected.push_back(rleColour(*p));
+        for (const char* p = c.bottom; *p; ++p)
+            expected.push_back(rleColour(*p));
+        EXPECT_EQ(pixels(image), expected);
+        EXPECT_EQ(image.hasAlpha, std::string(c.top).find('.') != std::string::npos ||
+                                      std::string(c.bottom).find('.') != std::string::npos);
+    }
+}
+
+TEST(DibRle, a_top_down_run_length_bitmap_is_refused) {
+    Result<Image> r = decodePackedDib(packedDib(
+        {.width = 1, .height = -1, .bitCount = 8, .compression = 1, .palette = {0}, .bits = {1, 0, 0, 1}}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, ErrorKind::Corrupt);
+}
+
+TEST(DibHuffman, rows_alternate_white_and_black_runs_from_table_entries_0_and_1) {
+    // Bottom row: EOL, white 3 (1000), black 5 (0011); top row: EOL, white 8 (10011).
+    // 000000000001 1000 0011 000000000001 10011 000
+    DibSpec spec{.headerSize = 64,
+                 .width = 8,
+                 .height = 2,
+                 .bitCount = 1,
+                 .compression = 3,
+                 .palette = {0x0000FF, 0xFF0000},
+                 .bits = {0x00, 0x18, 0x30, 0x01, 0x98}};
+    const Image image = decodeOk(packedDib(spec));
+    std::vector<uint32_t> expected(8, kBlue);
+    for (uint32_t p : {kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed, kRed})
+        expected.push_back(p);
+    EXPECT_EQ(pixels(image), expected);
+
+    // EOL, then eight zeros and a one: no white code starts so.
+    spec.bits = {0x00, 0x10, 0x08, 0x00};
+    Result<Image> bad = decodePackedDib(packedDib(spec));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().kind, ErrorKind::Corrupt);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,11 +36,11 @@ Result<Image> fromQt(std::span<const uint8_t> bytes, const char* format) {
     QImage q;
     if (!q.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), format))
         return Error{ErrorKind::Corrupt, "embedded picture unreadable"};
-    q = q.convertToFormat(QImage::Format_ARGB32);
     Image image;
+    image.hasAlpha = q.hasAlphaChannel();
+    q = q.convertToFormat(QImage::Format_ARGB32);
     image.width = q.width();
     image.height = q.height();
-    image.hasAlpha = q.hasAlphaChannel();
     image.pixels = allocatePixels(size_t(q.width()) * size_t(q.height()));
     for (int y = 0; y < q.height(); ++y)
         std::memcpy(image.pixels.get() + size_t(y) * size_t(q.width()), q.constScanLine(y),
@@ -135,6 +137,90 @@ TEST(BmpSuite, every_good_file_matches_its_reference_exactly) {
     }
 }
 
+// What we show for each questionable file, against the pictures the suite's notes accept. "correct" is the
+// first reference the notes give; "acceptable" one of the alternatives they allow. The tolerance (largest
+// channel difference) is 0 except where the file's deeper channels round differently from the 8-bit
+// reference.
+enum class Verdict { Correct, Acceptable };
+
+struct QuestionCase {
+    const char* file;
+    const char* reference;
+    Verdict verdict;
+    int tolerance;
+};
+
+const QuestionCase kQuestionable[] = {
+    {"pal1huffmsb.bmp", "pal1.png", Verdict::Correct, 0},
+    {"pal1p1.bmp", "pal1p1.png", Verdict::Correct, 0},
+    {"pal2.bmp", "pal2.png", Verdict::Correct, 0},
+    {"pal2color.bmp", "pal2color.png", Verdict::Correct, 0},
+    // Skipped run-length pixels are transparent: the first of the three pictures the notes allow.
+    {"pal4rlecut.bmp", "pal4rlecut.png", Verdict::Correct, 0},
+    {"pal4rletrns.bmp", "pal4rletrns.png", Verdict::Correct, 0},
+    {"pal8rlecut.bmp", "pal8rlecut.png", Verdict::Correct, 0},
+    {"pal8rletrns.bmp", "pal8rletrns.png", Verdict::Correct, 0},
+    {"pal8offs.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8oversizepal.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2-hs.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2-sz.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2sp.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2v2.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2v2-16.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2v2-sz.bmp", "pal8.png", Verdict::Correct, 0},
+    {"pal8os2v2-40sz.bmp", "pal8.png", Verdict::Correct, 0},
+    {"rgb16-231.bmp", "rgb16-231.png", Verdict::Correct, 0},
+    {"rgb16-3103.bmp", "rgb16-3103.png", Verdict::Correct, 0},
+    // The unused top bit is never alpha.
+    {"rgb16faketrns.bmp", "rgb16.png", Verdict::Correct, 0},
+    {"rgb24jpeg.bmp", "rgb24.jpg", Verdict::Correct, 0},
+    {"rgb24png.bmp", "rgb24.png", Verdict::Correct, 0},
+    {"rgb24largepal.bmp", "rgb24.png", Verdict::Correct, 0},
+    {"rgb24lprof.bmp", "rgb24.png", Verdict::Correct, 0},
+    {"rgb24prof.bmp", "rgb24.png", Verdict::Correct, 0},
+    {"rgb24rle24.bmp", "pal8.png", Verdict::Correct, 0},
+    // One red holds 1690 of 2047 (210.53 of 255): we round to 211, the reference has 210.
+    {"rgb32-111110.bmp", "rgb24.png", Verdict::Correct, 1},
+    {"rgb32-7187.bmp", "rgb32-7187.png", Verdict::Correct, 0},
+    {"rgb32-xbgr.bmp", "rgb24.png", Verdict::Correct, 0},
+    // 32-bpp BI_RGB takes its fourth byte as alpha once any is non-zero, as browsers do.
+    {"rgb32fakealpha.bmp", "fakealpha.png", Verdict::Acceptable, 0},
+    {"rgb32h52.bmp", "rgb24.png", Verdict::Correct, 0},
+    {"rgba16-1924.bmp", "rgba16-1924.png", Verdict::Correct, 0},
+    {"rgba16-4444.bmp", "rgba16-4444.png", Verdict::Correct, 0},
+    {"rgba16-5551.bmp", "rgba16-5551.png", Verdict::Correct, 0},
+    {"rgba32-1.bmp", "rgba32.png", Verdict::Correct, 0},
+    {"rgba32-2.bmp", "rgba32.png", Verdict::Correct, 0},
+    {"rgba32-1010102.bmp", "rgba32-1010102.png", Verdict::Correct, 0},
+    {"rgba32-81284.bmp", "rgba32-81284.png", Verdict::Correct, 0},
+    {"rgba32-61754.bmp", "rgba32-61754.png", Verdict::Correct, 0},
+    {"rgba32abf.bmp", "rgba32.png", Verdict::Correct, 0},
+    {"rgba32h56.bmp", "rgba32.png", Verdict::Correct, 0},
+    // Linear light in 2.13 fixed point, shown as sRGB: one dark level rounds up by one.
+    {"rgba64.bmp", "rgba32.png", Verdict::Correct, 1},
+};
+
+TEST(BmpSuite, every_questionable_file_shows_what_the_notes_accept) {
+    SKIP_WITHOUT_SUITE();
+    for (const QuestionCase& c : kQuestionable) {
+        SCOPED_TRACE(c.file);
+        Result<Image> r = decodeSuiteFile(kSuite / "q" / c.file);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        const int d = distance(r.value(), reference(c.reference));
+        EXPECT_GE(d, 0) << "the size differs from " << c.reference;
+        EXPECT_LE(d, c.tolerance) << "against " << c.reference;
+    }
+}
+
+// The one questionable file left out: its embedded ICC profile swaps red and green back; we show the stored
+// colours, as most viewers do.
+TEST(BmpSuite, an_embedded_colour_profile_is_not_applied) {
+    SKIP_WITHOUT_SUITE();
+    Result<Image> r = decodeSuiteFile(kSuite / "q" / "rgb24prof2.bmp");
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_GT(distance(r.value(), reference("rgb24.png")), 0);
+}
+
 TEST(BmpSuite, every_bad_file_fails_cleanly_or_gives_a_whole_picture) {
     SKIP_WITHOUT_SUITE();
     for (const auto& entry : fs::directory_iterator(kSuite / "b")) {
@@ -148,6 +234,44 @@ TEST(BmpSuite, every_bad_file_fails_cleanly_or_gives_a_whole_picture) {
             EXPECT_FALSE(r.error().message.empty());
         }
     }
+}
+
+// A fingerprint of what every suite file decodes to, so that any change in behaviour shows up in review.
+// ORVANE_UPDATE_CHECKSUMS=1 rewrites the list after a deliberate change.
+std::string fingerprint(const fs::path& path) {
+    Result<Image> r = decodeSuiteFile(path);
+    if (!r) return "error " + std::to_string(int(r.error().kind)) + " " + r.error().message;
+    const Image& image = r.value();
+    uint64_t hash = 1469598103934665603ull; // FNV-1a over the pixels, as stored in memory
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.pixels.get());
+    for (size_t i = 0, n = size_t(image.width) * size_t(image.height) * 4; i < n; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(image.width) + "x" + std::to_string(image.height) +
+           (image.hasAlpha ? " alpha " : " opaque ") + hex;
+}
+
+TEST(BmpSuite, every_file_decodes_to_its_committed_checksum) {
+    SKIP_WITHOUT_SUITE();
+    std::vector<std::string> files;
+    for (const char* dir : {"g", "q", "b", "x"})
+        for (const auto& entry : fs::directory_iterator(kSuite / dir))
+            if (entry.path().extension() == ".bmp")
+                files.push_back(std::string(dir) + "/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    std::string actual;
+    for (const std::string& f : files)
+        actual += f + ": " + fingerprint(kSuite / f) + "\n";
+
+    if (const char* update = std::getenv("ORVANE_UPDATE_CHECKSUMS"); update && std::string(update) == "1") {
+        std::ofstream(ORVANE_DIB_CHECKSUMS, std::ios::binary) << actual;
+        GTEST_SKIP() << "rewrote " << ORVANE_DIB_CHECKSUMS;
+    }
+    std::ifstream in(ORVANE_DIB_CHECKSUMS, std::ios::binary);
+    ASSERT_TRUE(in) << "no checksum list at " << ORVANE_DIB_CHECKSUMS;
+    const std::string expected((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(actual, expected);
 }
 
 } // namespace
