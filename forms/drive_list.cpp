@@ -59,6 +59,10 @@ bool isBelowRemovablePlace(std::string_view mountPoint) {
     return false;
 }
 
+QString driveText(const std::string& root) {
+    return QStringLiteral("%1 (%2)").arg(displayText(lastComponent(root)), displayText(root));
+}
+
 std::string startFolder() {
     std::error_code ec;
     const auto cwd = std::filesystem::current_path(ec);
@@ -112,8 +116,7 @@ std::vector<Drive> drivesFromMountInfo(std::string_view mountinfo, std::string_v
     }
     std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return caselessLess(a, b); });
     for (const auto& root : others) {
-        drives.push_back(
-            {root, QStringLiteral("%1 (%2)").arg(displayText(lastComponent(root)), displayText(root))});
+        drives.push_back({root, driveText(root)});
     }
     return drives;
 }
@@ -173,28 +176,25 @@ void DriveFolders::visited(std::string_view folder) {
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!filling_) emit changed();
-    });
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::changed);
     fill(DriveFolders::instance().driveOf(startFolder()));
 }
 
 void DriveList::fill(const std::string& keep) {
-    filling_ = true;
+    // Reading the drives again is no change of drive: nothing is reported while the rows are rebuilt.
+    const QSignalBlocker quiet(this);
     clear();
     int keepRow = 0;
     auto drives = DriveFolders::instance().drives();
     // A drive that was current stays in the list even if it has just gone, so the list never jumps by itself.
     if (std::none_of(drives.begin(), drives.end(), [&](const Drive& d) { return d.root == keep; })) {
-        drives.push_back(
-            {keep, QStringLiteral("%1 (%2)").arg(displayText(lastComponent(keep)), displayText(keep))});
+        drives.push_back({keep, driveText(keep)});
     }
     for (const auto& d : drives) {
         if (d.root == keep) keepRow = count();
         addItem(d.text, QByteArray(d.root.data(), static_cast<qsizetype>(d.root.size())));
     }
     setCurrentIndex(keepRow);
-    filling_ = false;
 }
 
 std::string DriveList::drive() const {
@@ -204,14 +204,12 @@ std::string DriveList::drive() const {
 
 void DriveList::setDrive(std::string_view path) {
     const std::string root = DriveFolders::instance().driveOf(normalFolder(path));
-    const int row = findData(QByteArray(root.data(), static_cast<qsizetype>(root.size())));
-    if (row == currentIndex()) return;
-    if (row >= 0) {
-        setCurrentIndex(row); // reports the change
-        return;
+    const QByteArray key(root.data(), static_cast<qsizetype>(root.size()));
+    if (findData(key) < 0) {
+        const QSignalBlocker quiet(this);
+        addItem(driveText(root), key);
     }
-    fill(root);
-    emit changed();
+    setCurrentIndex(findData(key)); // reports the change, if it is one
 }
 
 void DriveList::showPopup() {

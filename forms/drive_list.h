@@ -65,7 +65,6 @@ class DriveList : public QComboBox {
 
   private:
     void fill(const std::string& keep);
-    bool filling_ = false;
 };
 
 } // namespace orvane::forms

@@ -107,11 +107,11 @@ FileList::FileList(QWidget* parent) : QListView(parent) {
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (relisting_ || !current.isValid()) return;
         currentMovedByPress_ = true;
-        emit fileClicked();
+        emit clicked();
     });
     // A click on the row already selected changes nothing in the selection but is still the user's choice.
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && !currentMovedByPress_) emit fileClicked();
+        if (index.isValid() && !currentMovedByPress_) emit clicked();
     });
 
     std::error_code ec;

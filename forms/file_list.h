@@ -55,8 +55,9 @@ class FileList : public QListView {
     const std::vector<std::string>& names() const { return model_.names(); }
 
   signals:
-    // The user selected a file, by mouse or by keyboard.
-    void fileClicked();
+    // The user selected a file, by mouse or by keyboard. (The view's own clicked(QModelIndex) stays as it
+    // is.)
+    void clicked();
     // message names the folder and says why it could not be read.
     void unreadable(const QString& message);
 

@@ -53,31 +53,46 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
     std::error_code ec;
     const auto start = std::filesystem::current_path(ec);
     const std::string folder = ec ? std::string("/") : normalFolder(start.native());
-    if (!go(folder, {})) go("/", {});
+    FolderListing listing = readFolder(folder, EntryKind::Folders);
+    display(listing.ok ? folder : std::string("/"),
+            listing.ok ? std::move(listing) : readFolder("/", EntryKind::Folders));
 }
 
 void FolderList::setPath(std::string_view folder) {
     const std::string target = normalFolder(folder);
     if (target == path_) return;
-    if (go(target, tr("the folder %1").arg(displayText(target)))) emit changed();
+    FolderListing listing = readFolder(target, EntryKind::Folders);
+    if (!listing.ok) {
+        emit unreadable(
+            tr("Cannot read the folder %1: %2.").arg(displayText(target), errorText(listing.error)));
+        return;
+    }
+    display(target, std::move(listing));
+    emit changed();
 }
 
 void FolderList::setDrive(std::string_view root) {
-    const std::string target = normalFolder(DriveFolders::instance().currentFolder(std::string(root)));
-    if (target == path_) return;
     const std::string drive = normalFolder(root);
-    const QString what =
-        target == drive ? tr("the drive %1").arg(displayText(drive))
-                        : tr("the folder %1 on the drive %2").arg(displayText(target), displayText(drive));
-    if (go(target, what)) emit changed();
+    std::string target = normalFolder(DriveFolders::instance().currentFolder(drive));
+    if (target == path_) return;
+    // The folder last visited on the drive may have gone since: then the nearest one above it that is left,
+    // so that a drive is never out of reach for a folder that was removed.
+    FolderListing listing = readFolder(target, EntryKind::Folders);
+    while (!listing.ok && target != drive && isAtOrBelow(target, drive)) {
+        target = parentFolder(target);
+        listing = readFolder(target, EntryKind::Folders);
+    }
+    if (!listing.ok) {
+        emit unreadable(
+            tr("Cannot read the drive %1: %2.").arg(displayText(drive), errorText(listing.error)));
+        return;
+    }
+    if (target == path_) return;
+    display(target, std::move(listing));
+    emit changed();
 }
 
-bool FolderList::go(const std::string& folder, const QString& what) {
-    FolderListing listing = readFolder(folder, EntryKind::Folders);
-    if (!listing.ok) {
-        emit unreadable(tr("Cannot read %1: %2.").arg(what, errorText(listing.error)));
-        return false;
-    }
+void FolderList::display(const std::string& folder, FolderListing listing) {
     std::sort(listing.names.begin(), listing.names.end(),
               [](const std::string& a, const std::string& b) { return caselessLess(a, b); });
 
@@ -101,7 +116,6 @@ bool FolderList::go(const std::string& folder, const QString& what) {
     setCurrentRow(currentRow_);
     scrollToItem(item(currentRow_));
     DriveFolders::instance().visited(folder);
-    return true;
 }
 
 std::string FolderList::rowPath(int row) const {

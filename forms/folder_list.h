@@ -3,6 +3,8 @@
 // further in, then the current folder's subfolders one step further still. A click only selects a row;
 // a double click or Enter opens it, makes it the current folder and reports the change.
 
+#include "forms/folder_reading.h"
+
 #include <QListWidget>
 
 #include <string>
@@ -22,7 +24,7 @@ class FolderList : public QListWidget {
     // unreadable(); a change of folder reports changed().
     void setPath(std::string_view folder);
     // Makes the drive's current folder current: the folder last visited on it in this run, or where it
-    // started.
+    // started; if that folder has gone, the nearest one above it.
     void setDrive(std::string_view root);
 
     // The folder a row stands for, as bytes.
@@ -38,7 +40,7 @@ class FolderList : public QListWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    bool go(const std::string& folder, const QString& what);
+    void display(const std::string& folder, FolderListing listing);
     void open(int row);
 
     std::string path_;

@@ -1,14 +1,23 @@
 #include "forms/lists.h"
 
-#include <QComboBox>
-#include <QListWidget>
+#include "forms/drive_list.h"
+#include "forms/file_list.h"
+#include "forms/folder_list.h"
 
 namespace orvane::forms {
 
 QWidget* makeListControl(const Control& row, QWidget* parent) {
-    // Plain stand-ins until the browsing lists come: a drive list drops down, the others list rows.
-    if (row.kind == Kind::DriveList) return new QComboBox(parent);
-    return new QListWidget(parent);
+    switch (row.kind) {
+    case Kind::DriveList:
+        return new DriveList(parent);
+    case Kind::FolderList:
+        return new FolderList(parent);
+    default: {
+        auto* files = new FileList(parent);
+        files->setPattern(row.pattern);
+        return files;
+    }
+    }
 }
 
 } // namespace orvane::forms

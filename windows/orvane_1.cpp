@@ -54,25 +54,17 @@ constexpr Control controls[] = {
 };
 // clang-format on
 
-// The picture types, in the order they are added.
-constexpr const char* typeEntries[] = {"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"};
-
 } // namespace
 
 orvane_1::orvane_1() : Form(settings, controls) {
     onClick("Command7", [this] { Command7_Click(); });
+    connectBrowsing();
 }
 
 void orvane_1::load() {
     app::CenterOnScreen<orvane_1>();
     app::CenterOnScreen<orvane_4>();
     fillTypeList();
-}
-
-void orvane_1::fillTypeList() {
-    auto* list = control<forms::PickList>("Combo1");
-    for (const char* entry : typeEntries)
-        list->addEntry(QString::fromUtf8(entry));
 }
 
 void orvane_1::Command7_Click() {

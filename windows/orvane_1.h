@@ -14,8 +14,15 @@ class orvane_1 : public forms::Form {
     void load();
 
   private:
-    void fillTypeList();
     void Command7_Click();
+
+    // Browsing, in orvane_1_browsing.cpp.
+    void fillTypeList();
+    void connectBrowsing();
+    void ApplyTypeFilter();
+    void Drive1_Change();
+    void Dir1_Change();
+    void cannotRead(const QString& message);
 };
 
 } // namespace orvane::windows

@@ -6,7 +6,6 @@
 #include "forms/folder_reading.h"
 #include "temp_tree.h"
 
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,7 +108,7 @@ TEST(FileList, nameThatIsNotUtf8IsShownReplacedAndKeptAsBytes) {
     FileList list;
     list.setPath(f.dir);
     list.setPattern("*.bmp");
-    QSignalSpy clicked(&list, &FileList::fileClicked);
+    QSignalSpy clicked(&list, &FileList::clicked);
     list.setSelectedRow(4);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(list.fileName(), "\xff\xfe.bmp");
@@ -131,7 +130,7 @@ TEST(FileList, reportsSelectionByClickAndKeyboard) {
     list.resize(200, 300);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QSignalSpy clicked(&list, &FileList::fileClicked);
+    QSignalSpy clicked(&list, &FileList::clicked);
 
     const QRect second = list.visualRect(list.model()->index(1, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
@@ -350,6 +349,12 @@ TEST(Drives, aDriveStandsForTheFolderLastVisitedOnIt) {
     EXPECT_EQ(list.path(), elsewhere);
     EXPECT_EQ(changed.count(), 7);
 
+    // The folder last visited on a drive was removed since: the drive opens at what is left above it.
+    std::filesystem::remove(elsewhere);
+    list.setDrive(one);
+    list.setDrive(two);
+    EXPECT_EQ(list.path(), two);
+
     DriveList drives;
     QSignalSpy driveChanged(&drives, &DriveList::changed);
     drives.setDrive(elsewhere);
@@ -376,11 +381,3 @@ TEST(Drives, driveThatCannotBeReadIsNamedAndTheListStays) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // ctest sets the platform; listing the tests for ctest happens without it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,268 @@
+// The main window's browsing steps over a temporary tree: the picture-type filter, the drive step and the
+// folder step, and what happens when a drive or folder cannot be read.
+
+#include "app/window_model.h"
+#include "forms/controls.h"
+#include "forms/drive_list.h"
+#include "forms/file_list.h"
+#include "forms/folder_list.h"
+#include "temp_tree.h"
+#include "windows/orvane_1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+using namespace orvane;
+using forms::DriveFolders;
+using forms::DriveList;
+using forms::FileList;
+using forms::FolderList;
+using forms::PickList;
+using test::TempTree;
+using test::Unprivileged;
+using windows::orvane_1;
+using Names = std::vector<std::string>;
+
+// Answers every message box that comes up, keeping what it showed.
+class MessageBoxes {
+  public:
+    struct Shown {
+        QString title, text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+    MessageBoxes() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+        });
+        timer_.start();
+    }
+    std::vector<Shown> shown;
+
+  private:
+    QTimer timer_;
+};
+
+struct Browsing : testing::Test {
+    TempTree tree;
+    std::string driveA = tree.folder("A"), driveB = tree.folder("B"), driveC = tree.path("C"); // C: unplugged
+    std::string start = tree.folder("A/start");
+    std::string previousFolder = std::filesystem::current_path().string();
+    app::WindowModel& model = app::windows();
+    orvane_1* window = nullptr;
+
+    void SetUp() override {
+        for (const char* name : {"pic.bmp", "PIC2.BMP", "x.dib", "y.ico", "z.wmf", "notes.txt"})
+            tree.file(std::string("A/start/") + name);
+        tree.folder("A/start/sub");
+        tree.file("A/start/sub/s.bmp");
+        tree.file("A/start/sub/s.ico");
+        tree.folder("A/start/\xff-bytes");
+        tree.file("A/start/\xff-bytes/\xfe.bmp");
+        tree.folder("A/start/locked");
+        tree.file("A/start/locked/hidden.bmp");
+        tree.file("B/b.bmp");
+        tree.file("B/b.ico");
+
+        // The program stands in the start folder; the drives are the tree's.
+        std::filesystem::current_path(start);
+        DriveFolders::instance().reset({{"/", "/"}, {driveA, "A"}, {driveB, "B"}, {driveC, "C"}}, start);
+        window = &model.refer<orvane_1>();
+        window->load();
+        label()->setText("/earlier/picture.bmp"); // as a preview before would have left it
+    }
+    void TearDown() override {
+        model.discardAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::filesystem::current_path(previousFolder);
+    }
+
+    PickList* combo() const { return window->control<PickList>("Combo1"); }
+    FileList* files() const { return window->control<FileList>("File1"); }
+    FolderList* folders() const { return window->control<FolderList>("Dir1"); }
+    DriveList* drives() const { return window->control<DriveList>("Drive1"); }
+    QCheckBox* check() const { return window->control<QCheckBox>("Check1"); }
+    QLabel* label() const { return window->control<QLabel>("Label1"); }
+
+    // As the user picks an entry: the list's text changes, and the choice is reported.
+    void choose(int entry) {
+        combo()->setCurrentIndex(entry);
+        emit combo()->activated(entry);
+    }
+    // As the user opens a folder: select its row, press Enter.
+    void open(const std::string& folder) {
+        for (int row = 0; row < folders()->count(); ++row) {
+            if (folders()->rowPath(row) == folder) {
+                folders()->setCurrentRow(row);
+                QTest::keyClick(folders()->viewport(), Qt::Key_Return);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row for " << folder;
+    }
+    void pickDrive(const std::string& root) {
+        const int row = drives()->findData(QByteArray::fromStdString(root));
+        ASSERT_GE(row, 0) << root;
+        drives()->setCurrentIndex(row);
+    }
+};
+
+TEST_F(Browsing, StartsWithNoTypeChosenAndAllFourKindsOfTheStartFolder) {
+    QStringList entries;
+    for (int i = 0; i < combo()->count(); ++i)
+        entries << combo()->itemText(i);
+    EXPECT_EQ(entries, QStringList({"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"}));
+    EXPECT_EQ(combo()->currentIndex(), -1);
+    EXPECT_EQ(combo()->currentText(), "");
+    EXPECT_EQ(drives()->drive(), driveA);
+    EXPECT_EQ(folders()->path(), start);
+    EXPECT_EQ(files()->path(), start);
+    EXPECT_EQ(files()->pattern(), "*.bmp;*.dib;*.ico;*.wmf");
+    EXPECT_EQ(files()->names(), (Names{"pic.bmp", "PIC2.BMP", "x.dib", "y.ico", "z.wmf"}));
+    EXPECT_FALSE(check()->isChecked());
+}
+
+TEST_F(Browsing, TypeFilterSetsThePatternAndIconChecksTheBoxButNothingUnchecksIt) {
+    const struct Step {
+        int entry;
+        bool userUnchecksFirst;
+        Names listed;
+        bool checked;
+    } steps[] = {
+        {4, false, {"y.ico"}, true},               // Icon
+        {1, false, {"pic.bmp", "PIC2.BMP"}, true}, // Bitmap: the box stays checked
+        {4, true, {"y.ico"}, true},                // Icon after the user unchecked it
+        {0,
+         true,
+         {"pic.bmp", "PIC2.BMP", "x.dib", "y.ico", "z.wmf"},
+         false}, // Windows Images keeps the state
+        {2, false, {"x.dib"}, false},
+        {3, false, {"z.wmf"}, false},
+        {3, false, {"z.wmf"}, false}, // the entry already chosen
+    };
+    for (const Step& s : steps) {
+        if (s.userUnchecksFirst) check()->setChecked(false);
+        choose(s.entry);
+        EXPECT_EQ(files()->names(), s.listed) << "entry " << s.entry;
+        EXPECT_EQ(check()->isChecked(), s.checked) << "entry " << s.entry;
+        EXPECT_EQ(files()->path(), start);
+        EXPECT_EQ(label()->text(), "/earlier/picture.bmp");
+    }
+}
+
+TEST_F(Browsing, TypeFilterGivesTheSameResultOnEachOfItsEventsHoweverOften) {
+    choose(1); // Bitmap
+    const Names bitmaps = files()->names();
+    const std::pair<const char*, std::function<void()>> events[] = {
+        {"change", [&] { combo()->setCurrentIndex(-1), combo()->setCurrentIndex(1); }},
+        {"click", [&] { emit combo()->activated(1); }},
+        {"double click", [&] { QTest::mouseDClick(combo(), Qt::LeftButton); }},
+    };
+    for (const auto& [name, fire] : events) {
+        for (int times = 0; times < 2; ++times) {
+            files()->setPattern("*.txt"); // so that the step is seen to run
+            files()->setSelectedRow(0);
+            fire();
+            EXPECT_EQ(files()->pattern(), "*.bmp") << name;
+            EXPECT_EQ(files()->names(), bitmaps) << name;
+            EXPECT_EQ(files()->fileName(), "") << name; // listed again, nothing selected
+            EXPECT_FALSE(check()->isChecked()) << name;
+            EXPECT_EQ(label()->text(), "/earlier/picture.bmp") << name;
+        }
+    }
+}
+
+TEST_F(Browsing, OpeningAFolderMovesTheFileListThereWithTheSamePattern) {
+    choose(1); // Bitmap
+    open(start + "/sub");
+    EXPECT_EQ(folders()->path(), start + "/sub");
+    EXPECT_EQ(files()->path(), start + "/sub");
+    EXPECT_EQ(files()->names(), Names{"s.bmp"});
+
+    // Up to the parent, then into the folder whose name is not UTF-8: its file opens by its bytes.
+    open(start);
+    open(start + "/\xff-bytes");
+    EXPECT_EQ(files()->path(), start + "/\xff-bytes");
+    ASSERT_EQ(files()->names(), Names{"\xfe.bmp"});
+    files()->setSelectedRow(0);
+    EXPECT_EQ(::access((files()->path() + "/" + files()->fileName()).c_str(), R_OK), 0);
+    EXPECT_EQ(label()->text(), "/earlier/picture.bmp");
+}
+
+TEST_F(Browsing, ChoosingADriveGoesToTheFolderLastVisitedOnIt) {
+    choose(4); // Icon
+    open(start + "/sub");
+
+    pickDrive(driveB); // never visited: its root
+    EXPECT_EQ(folders()->path(), driveB);
+    EXPECT_EQ(files()->path(), driveB);
+    EXPECT_EQ(files()->names(), Names{"b.ico"});
+
+    pickDrive(driveA);
+    EXPECT_EQ(folders()->path(), start + "/sub");
+    EXPECT_EQ(files()->names(), Names{"s.ico"});
+    EXPECT_EQ(files()->pattern(), "*.ico");
+    EXPECT_EQ(combo()->currentText(), "Icon");
+    EXPECT_EQ(label()->text(), "/earlier/picture.bmp");
+}
+
+TEST_F(Browsing, DriveOrFolderThatCannotBeReadIsReportedAndTheListsStay) {
+    std::filesystem::create_directories(start + "/soon-gone");
+    open(start + "/sub");
+    open(start); // the list now shows soon-gone, which goes next
+    std::filesystem::remove(start + "/soon-gone");
+    ::chmod((start + "/locked").c_str(), 0);
+    tree.giveAway();
+
+    const struct Case {
+        const char* what;
+        std::function<void(Browsing&)> act;
+        std::string named;
+        const char* why;
+    } cases[] = {
+        {"unplugged drive", [](Browsing& b) { b.pickDrive(b.driveC); }, "drive " + driveC,
+         "No such file or directory"},
+        {"vanished folder", [](Browsing& b) { b.open(b.start + "/soon-gone"); }, start + "/soon-gone",
+         "No such file or directory"},
+        {"folder without permission", [](Browsing& b) { b.open(b.start + "/locked"); }, start + "/locked",
+         "Permission denied"},
+    };
+    Unprivileged user;
+    for (const Case& c : cases) {
+        MessageBoxes boxes;
+        c.act(*this);
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+        const auto& box = boxes.shown.front();
+        EXPECT_EQ(box.title, "Orvane");
+        EXPECT_EQ(box.icon, QMessageBox::Warning) << c.what; // Qt's exclamation
+        EXPECT_EQ(box.buttons, QMessageBox::Ok) << c.what;
+        EXPECT_TRUE(box.text.contains(QString::fromStdString(c.named))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(c.why)) << box.text.toStdString();
+
+        EXPECT_EQ(drives()->drive(), driveA) << c.what;
+        EXPECT_EQ(folders()->path(), start) << c.what;
+        EXPECT_EQ(files()->path(), start) << c.what;
+        EXPECT_EQ(files()->names().size(), 5u) << c.what;
+    }
+    // And the program carries on.
+    open(start + "/sub");
+    EXPECT_EQ(files()->path(), start + "/sub");
+}
+
+} // namespace

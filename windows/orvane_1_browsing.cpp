@@ -1,0 +1,75 @@
+// The main window's browsing panel: the picture-type list narrows the file list, and the drive, folder and
+// file lists follow one another.
+
+#include "windows/orvane_1.h"
+
+#include "forms/controls.h"
+#include "forms/drive_list.h"
+#include "forms/file_list.h"
+#include "forms/folder_list.h"
+#include "forms/message_box.h"
+
+#include <QCheckBox>
+
+namespace orvane::windows {
+
+namespace {
+
+struct PictureType {
+    const char* text;
+    const char* pattern;
+};
+
+// In the order they are added to Combo1.
+constexpr PictureType pictureTypes[] = {
+    {"Windows Images", "*.bmp;*.dib;*.ico;*.wmf"},
+    {"Bitmap", "*.bmp"},
+    {"Dev. Indep. Bitmap", "*.dib"},
+    {"Metafile", "*.wmf"},
+    {"Icon", "*.ico"},
+};
+
+} // namespace
+
+void orvane_1::fillTypeList() {
+    auto* list = control<forms::PickList>("Combo1");
+    for (const PictureType& type : pictureTypes)
+        list->addEntry(QString::fromUtf8(type.text));
+}
+
+void orvane_1::connectBrowsing() {
+    onChange("Combo1", [this] { ApplyTypeFilter(); });
+    onClick("Combo1", [this] { ApplyTypeFilter(); });
+    onDoubleClick("Combo1", [this] { ApplyTypeFilter(); });
+    onChange("Drive1", [this] { Drive1_Change(); });
+    onChange("Dir1", [this] { Dir1_Change(); });
+    connect(control<forms::FolderList>("Dir1"), &forms::FolderList::unreadable, this, &orvane_1::cannotRead);
+    connect(control<forms::FileList>("File1"), &forms::FileList::unreadable, this, &orvane_1::cannotRead);
+}
+
+void orvane_1::ApplyTypeFilter() {
+    const QString text = control<forms::PickList>("Combo1")->currentText();
+    for (const PictureType& type : pictureTypes) {
+        if (text != QLatin1String(type.text)) continue;
+        control<forms::FileList>("File1")->setPattern(type.pattern);
+        if (text == QLatin1String("Icon")) control<QCheckBox>("Check1")->setChecked(true);
+    }
+}
+
+void orvane_1::Drive1_Change() {
+    control<forms::FolderList>("Dir1")->setDrive(control<forms::DriveList>("Drive1")->drive());
+}
+
+void orvane_1::Dir1_Change() {
+    control<forms::FileList>("File1")->setPath(control<forms::FolderList>("Dir1")->path());
+}
+
+// A drive or folder that cannot be read: the user is told which and why, and the lists stay at the last
+// folder that could be read. The drive list may already show the drive that failed, so it goes back to the
+// folder list's drive.
+void orvane_1::cannotRead(const QString& message) {
+    forms::messageBox(message, forms::Exclamation, QStringLiteral("Orvane"), this);
+    control<forms::DriveList>("Drive1")->setDrive(control<forms::FolderList>("Dir1")->path());
+}
+
+} // namespace orvane::windows
