@@ -25,6 +25,64 @@ void PickList::addEntry(const QString& text) {
     }
 }
 
+Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QStringList Label::wrap(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    auto fits = [&](const QString& more) { return metrics.horizontalAdvance(line + more) <= width; };
+    auto breakLine = [&] {
+        lines << line;
+        line.clear();
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            breakLine();
+            i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        } else if (c == u' ') {
+            // A blank that does not fit ends the line and is itself dropped; the blanks after it go on.
+            if (!line.isEmpty() && !fits(QStringLiteral(" "))) breakLine();
+            else line += c;
+            ++i;
+        } else {
+            qsizetype end = i;
+            while (end < text.size() && text[end] != u' ' && text[end] != u'\n' && text[end] != u'\r') ++end;
+            QString word = text.mid(i, end - i);
+            i = end;
+            if (!line.isEmpty() && !fits(word)) breakLine();
+            // A word longer than the whole line is cut where the line ends.
+            while (!fits(word) && word.size() > 1) {
+                qsizetype n = 1;
+                while (n < word.size() && fits(word.left(n + 1))) ++n;
+                line += word.left(n);
+                word.remove(0, n);
+                breakLine();
+            }
+            line += word;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    if (!wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font());
+    int y = 0;
+    for (const QString& line : wrap(text(), metrics, width())) {
+        if (y >= height()) break;
+        painter.drawText(QRect(0, y, width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         line);
+        y += metrics.lineSpacing();
+    }
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }

@@ -2,7 +2,10 @@
 // The control kinds that Qt has no exact widget for.
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +25,20 @@ class PickList : public QComboBox {
     explicit PickList(QWidget* parent = nullptr);
     // Adds the entry at the end, at the position equal to the number of entries before it.
     void addEntry(const QString& text);
+};
+
+// A text label: transparent, clipped to its box. A multi-line label breaks its text into lines as Windows
+// does: at blanks, and every blank takes its width, so a long run of blanks fills lines and pushes the next
+// word along, where Qt's own wrapping would hang every trailing blank past the edge.
+class Label : public QLabel {
+    Q_OBJECT
+  public:
+    explicit Label(const QString& text, QWidget* parent = nullptr);
+    // The lines of a multi-line text in the given width.
+    static QStringList wrap(const QString& text, const QFontMetrics& metrics, int width);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A box that takes the size of its picture, drawn at its top-left corner on the box's background colour.

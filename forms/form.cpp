@@ -118,6 +118,12 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
         else
             w->setFocusPolicy(Qt::NoFocus);
     }
+    // Labels and picture displays are drawn on the window itself, as Windows draws its windowless controls:
+    // below every control that is a window of its own, whatever the table's order.
+    const QObjectList children = this->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (qobject_cast<Label*>(*it) || qobject_cast<PictureDisplay*>(*it)) static_cast<QWidget*>(*it)->lower();
+    }
     std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [index, w] : ordered) {
         // A label holds its place in the order but never takes the focus.
@@ -160,7 +166,7 @@ QWidget* Form::makeControl(const Control& row) {
         return c;
     }
     case Kind::Label: {
-        auto* l = new QLabel(qs(row.text), this);
+        auto* l = new Label(qs(row.text), this);
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setWordWrap(row.wordWrap);

@@ -48,19 +48,25 @@ xcb_window_t rootOf(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(setup).data->root;
 }
 
+// One round trip per program, not per question.
+xcb_atom_t frameExtentsAtom(xcb_connection_t* c) {
+    static const xcb_atom_t a = atom(c, "_NET_FRAME_EXTENTS");
+    return a;
+}
+
 } // namespace
 
 std::optional<QMargins> readFrameExtents(const QWidget& window) {
     xcb_connection_t* c = x11Connection();
     if (!c || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
-    return readExtents(c, xcb_window_t(window.winId()), atom(c, "_NET_FRAME_EXTENTS"));
+    return readExtents(c, xcb_window_t(window.winId()), frameExtentsAtom(c));
 }
 
 std::optional<QMargins> requestFrameExtents(QWidget& window) {
     xcb_connection_t* c = x11Connection();
     if (!c) return std::nullopt;
     const auto id = xcb_window_t(window.winId()); // makes the native window, still unmapped
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = frameExtentsAtom(c);
     if (auto known = readExtents(c, id, extents)) return known;
 
     xcb_client_message_event_t request{};

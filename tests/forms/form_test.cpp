@@ -2,11 +2,14 @@
 
 #include "forms/controls.h"
 #include "forms/form.h"
+#include "forms/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -190,6 +193,26 @@ TEST(Form, CloseThroughTheFrameIsReportedUnlessRefused) {
     form.setFrameCloseAllowed(true);
     form.windowHandle()->close();
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(MessageBox, ExclamationStyleHasItsIconOneOkAndTheTextAsWritten) {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    messageBox("Cannot read <b>/media/x</b> & co", Exclamation, "Orvane");
+    EXPECT_EQ(title, "Orvane");
+    EXPECT_EQ(text, "Cannot read <b>/media/x</b> & co");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, 1);
 }
 
 } // namespace
