@@ -31,6 +31,7 @@ class ByteReader {
         return uint32_t(data_[offset]) | uint32_t(data_[offset + 1]) << 8 | uint32_t(data_[offset + 2]) << 16 |
                uint32_t(data_[offset + 3]) << 24;
     }
+    int16_t i16(size_t offset) { return int16_t(u16(offset)); }
     int32_t i32(size_t offset) { return int32_t(u32(offset)); }
 
     // count bytes from offset, or an empty span (and failed) when they are not all there.
@@ -54,6 +55,42 @@ class ByteReader {
 
     std::span<const uint8_t> data_;
     bool ok_ = true;
+};
+
+// The same reader walked front to back: each read takes the next field. Formats laid out as a run of fields
+// (metafile records) read more plainly this way than by offsets.
+class ByteCursor {
+  public:
+    explicit ByteCursor(std::span<const uint8_t> data, size_t position = 0) : reader_(data), pos_(position) {}
+
+    bool ok() const { return reader_.ok(); }
+    size_t position() const { return pos_; }
+    size_t remaining() const { return pos_ < reader_.size() ? reader_.size() - pos_ : 0; }
+
+    uint8_t u8() { return advance(reader_.u8(pos_), 1); }
+    uint16_t u16() { return advance(reader_.u16(pos_), 2); }
+    int16_t i16() { return int16_t(u16()); }
+    uint32_t u32() { return advance(reader_.u32(pos_), 4); }
+    int32_t i32() { return int32_t(u32()); }
+    std::span<const uint8_t> bytes(size_t count) {
+        auto span = reader_.bytes(pos_, count);
+        if (!reader_.ok()) return {};
+        pos_ += count;
+        return span;
+    }
+    std::span<const uint8_t> rest() { return bytes(remaining()); }
+    void skip(size_t count) { bytes(count); }
+
+  private:
+    // A failed read leaves the position where it was: the cursor stays failed, and every later read gives 0.
+    template <class T> T advance(T value, size_t count) {
+        if (!reader_.ok()) return T{};
+        pos_ += count;
+        return value;
+    }
+
+    ByteReader reader_;
+    size_t pos_;
 };
 
 } // namespace orvane::pictures

@@ -20,6 +20,8 @@ inline constexpr int kDefaultUnitsPerInch = 1440;
 inline constexpr int kMaxNaturalSide = 16384;
 inline constexpr long long kMaxNaturalPixels = 1LL << 25;
 
+inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+
 struct PlaceableHeader {
     int16_t left = 0, top = 0, right = 0, bottom = 0; // bounding box in the metafile's logical units
     uint16_t unitsPerInch = 0;                        // as stored (0 is read as kDefaultUnitsPerInch)
@@ -42,14 +44,18 @@ class Metafile {
     const std::optional<PlaceableHeader>& placeable() const { return placeable_; }
     uint16_t version() const { return version_; }
     uint16_t headerObjectCount() const { return objectCount_; }
-    // Natural size in pixels: the placeable bounding box at its units per inch, shown at 96 pixels per inch;
-    // for a standard metafile, its window extent at one logical unit per pixel (what a fresh device context
-    // maps it to), or where it sets none, the bounds of what it draws.
+    // Natural size in pixels. A placeable metafile: its bounding box at its units per inch, shown at 96 pixels
+    // per inch. A standard one: its first window extent at one logical unit per pixel (what a fresh device
+    // context maps it to), or, where it sets none, the bounds of what it draws at one unit per pixel. Never
+    // less than 1 x 1; scaled down, aspect kept, to fit kMaxNaturalSide and kMaxNaturalPixels.
     int width() const { return width_; }
     int height() const { return height_; }
-    // The logical rectangle that the natural size shows (the player maps it onto the target box).
+    // The logical rectangle that the natural size shows (the player maps it onto the target box): the
+    // bounding box, the first window origin and extent, or the drawing's bounds.
     const LogicalRect& frame() const { return frame_; }
-    // True when the records ran past the file or broke off before META_EOF: only the part before is drawn.
+    // True when a record ran past the end of the file, its size was impossible, or there were more than
+    // kMaxRecords: only the records before it are kept. A file that simply ends without META_EOF, on a record
+    // boundary, is not truncated.
     bool truncated() const { return truncated_; }
 
     const std::vector<Record>& records() const { return records_; }
@@ -72,6 +78,8 @@ inline constexpr size_t kMaxRecords = 2'000'000;
 // True when the bytes start like a metafile (placeable key, or a standard header).
 bool looksLikeMetafile(std::span<const uint8_t> bytes);
 
+// Errors: NotAPicture (no metafile header), Truncated (the headers are cut short). Broken records are not an
+// error: the records before them are the picture.
 Result<std::shared_ptr<const Metafile>> parseMetafile(std::vector<uint8_t> bytes);
 
 } // namespace orvane::pictures::wmf

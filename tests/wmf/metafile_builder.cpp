@@ -1,0 +1,109 @@
+#include "metafile_builder.h"
+
+namespace orvane::pictures::wmf::test {
+
+namespace {
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, uint16_t(v));
+    put16(out, uint16_t(v >> 16));
+}
+} // namespace
+
+std::vector<uint8_t> buildMetafile(const Build& build) {
+    std::vector<uint8_t> out;
+    if (build.placeable) {
+        const Placeable& p = *build.placeable;
+        const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, w(p.left), w(p.top), w(p.right), w(p.bottom),
+                                    p.unitsPerInch, 0, 0};
+        uint16_t sum = 0;
+        for (uint16_t v : words) {
+            put16(out, v);
+            sum ^= v;
+        }
+        put16(out, p.badChecksum ? uint16_t(sum ^ 0x5555) : sum);
+    }
+    size_t maxRecord = 3;
+    size_t total = 9;
+    for (const Rec& r : build.records) {
+        maxRecord = std::max(maxRecord, r.words.size() + 3);
+        total += r.words.size() + 3;
+    }
+    if (build.eof) total += 3;
+    put16(out, 1);      // type: in memory
+    put16(out, 9);      // header size in words
+    put16(out, 0x0300); // version
+    put32(out, uint32_t(total));
+    put16(out, build.objects);
+    put32(out, uint32_t(maxRecord));
+    put16(out, 0);
+    for (const Rec& r : build.records) {
+        put32(out, r.sizeOverride ? *r.sizeOverride : uint32_t(r.words.size() + 3));
+        put16(out, r.function);
+        for (uint16_t v : r.words) put16(out, v);
+    }
+    if (build.eof) {
+        put32(out, 3);
+        put16(out, 0);
+    }
+    return out;
+}
+
+std::vector<uint16_t> colorRef(uint32_t rgb) {
+    const uint32_t ref = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+    return {uint16_t(ref), uint16_t(ref >> 16)};
+}
+
+std::vector<uint16_t> packBytes(std::string_view bytes) {
+    std::vector<uint16_t> out;
+    for (size_t k = 0; k < bytes.size(); k += 2) {
+        const uint8_t lo = uint8_t(bytes[k]);
+        const uint8_t hi = k + 1 < bytes.size() ? uint8_t(bytes[k + 1]) : 0;
+        out.push_back(uint16_t(lo | hi << 8));
+    }
+    return out;
+}
+
+std::vector<uint16_t> cat(std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> makeDib(int width, int height, int bitCount, const std::vector<uint32_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& rowsInFileOrder) {
+    std::vector<uint8_t> out;
+    put32(out, 40);
+    put32(out, uint32_t(width));
+    put32(out, uint32_t(height));
+    put16(out, 1);
+    put16(out, uint16_t(bitCount));
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, uint32_t(palette.size()));
+    put32(out, 0);
+    for (uint32_t rgb : palette) {
+        out.push_back(uint8_t(rgb));
+        out.push_back(uint8_t(rgb >> 8));
+        out.push_back(uint8_t(rgb >> 16));
+        out.push_back(0);
+    }
+    const size_t stride = (size_t(width) * size_t(bitCount) + 31) / 32 * 4;
+    for (const auto& row : rowsInFileOrder) {
+        std::vector<uint8_t> padded = row;
+        padded.resize(stride, 0);
+        out.insert(out.end(), padded.begin(), padded.end());
+    }
+    return out;
+}
+
+std::vector<uint16_t> bytesToWords(const std::vector<uint8_t>& bytes) {
+    return packBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace orvane::pictures::wmf::test

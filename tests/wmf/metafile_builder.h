@@ -1,0 +1,48 @@
+#pragma once
+// Metafiles built in the tests from a table of records: each record is its function and its parameter words,
+// as they lie in the file.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvane::pictures::wmf::test {
+
+struct Rec {
+    uint16_t function = 0;
+    std::vector<uint16_t> words;
+    std::optional<uint32_t> sizeOverride; // the record's size field, when a test wants it wrong
+};
+
+struct Placeable {
+    int16_t left = 0, top = 0, right = 100, bottom = 100;
+    uint16_t unitsPerInch = 96;
+    bool badChecksum = false;
+};
+
+struct Build {
+    std::vector<Rec> records;
+    std::optional<Placeable> placeable;
+    uint16_t objects = 8;
+    bool eof = true;
+};
+
+std::vector<uint8_t> buildMetafile(const Build& build);
+
+// Parameter words for the common shapes.
+inline uint16_t w(int v) { return uint16_t(int16_t(v)); }
+// A COLORREF from 0xRRGGBB, as two words (low first).
+std::vector<uint16_t> colorRef(uint32_t rgb);
+// Bytes packed two to a word, padded with a zero byte.
+std::vector<uint16_t> packBytes(std::string_view bytes);
+// Concatenates word lists.
+std::vector<uint16_t> cat(std::initializer_list<std::vector<uint16_t>> parts);
+
+// A packed DIB: BITMAPINFOHEADER, palette, rows as given (bottom-up when height > 0), each row padded.
+std::vector<uint8_t> makeDib(int width, int height, int bitCount, const std::vector<uint32_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& rowsInFileOrder);
+std::vector<uint16_t> bytesToWords(const std::vector<uint8_t>& bytes);
+
+} // namespace orvane::pictures::wmf::test

@@ -1,0 +1,591 @@
+// The metafile reader and player's rules, checked on metafiles built here and played onto a recording canvas.
+
+#include "metafile_builder.h"
+#include "pictures/wmf/charset.h"
+#include "pictures/wmf/metafile.h"
+#include "pictures/wmf/player.h"
+#include "pictures/wmf/recording_canvas.h"
+#include "pictures/wmf/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace orvane::pictures::wmf {
+namespace {
+
+using test::Build;
+using test::cat;
+using test::colorRef;
+using test::packBytes;
+using test::Placeable;
+using test::Rec;
+using test::w;
+
+constexpr uint32_t kSrcCopy = 0x00CC0020, kSrcAnd = 0x008800C6, kPatCopy = 0x00F00021, kDstInvert = 0x00550009;
+
+std::shared_ptr<const Metafile> parse(const Build& build) {
+    auto result = parseMetafile(test::buildMetafile(build));
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
+    return result.ok() ? result.value() : nullptr;
+}
+
+// 100 x 100 units at 96 per inch: one unit is one pixel of a 100 x 100 target.
+Build square(std::vector<Rec> records) { return Build{std::move(records), Placeable{}, 8, true}; }
+
+struct Played {
+    RecordingCanvas canvas;
+    PlayReport report;
+};
+
+std::unique_ptr<Played> play(const Build& build, RectF target = {0, 0, 100, 100}, int canvasW = 1000,
+                             int canvasH = 1000) {
+    auto out = std::make_unique<Played>(Played{RecordingCanvas(canvasW, canvasH), {}});
+    auto mf = parse(build);
+    if (mf) out->report = playMetafile(*mf, out->canvas, target);
+    return out;
+}
+
+std::vector<const RecordedCall*> callsOf(const RecordingCanvas& c, RecordedCall::Kind kind) {
+    std::vector<const RecordedCall*> out;
+    for (const auto& call : c.calls)
+        if (call.kind == kind) out.push_back(&call);
+    return out;
+}
+
+Rec pen(uint32_t rgb, int width = 0, int style = 0) {
+    return {rec::CreatePenIndirect, cat({{w(style), w(width), 0}, colorRef(rgb)})};
+}
+Rec brush(uint32_t rgb, int style = 0, int hatch = 0) {
+    return {rec::CreateBrushIndirect, cat({{w(style)}, colorRef(rgb), {w(hatch)}})};
+}
+Rec font(int height, std::string_view face, uint8_t charset = 0, int escapement = 0) {
+    return {rec::CreateFontIndirect,
+            cat({{w(height), 0, w(escapement), w(escapement), 400, 0, uint16_t(charset << 8), 0, 0},
+                 packBytes(std::string(face) + '\0')})};
+}
+Rec select(int index) { return {rec::SelectObject, {w(index)}}; }
+Rec moveTo(int x, int y) { return {rec::MoveTo, {w(y), w(x)}}; }
+Rec lineTo(int x, int y) { return {rec::LineTo, {w(y), w(x)}}; }
+Rec textOut(int x, int y, std::string_view s) {
+    return {rec::TextOut, cat({{w(int(s.size()))}, packBytes(s), {w(y), w(x)}})};
+}
+Rec align(int mode) { return {rec::SetTextAlign, {w(mode)}}; }
+
+// ---- reading ------------------------------------------------------------------------------------------
+
+TEST(MetafileReading, natural_size_of_a_placeable_file_is_its_box_at_its_units_per_inch) {
+    struct Case {
+        Placeable box;
+        int width, height;
+    } cases[] = {
+        {{0, 0, 1440, 720, 1440}, 96, 48},
+        {{0, 0, 2880, 1440, 0}, 192, 96}, // units per inch 0 is read as 1440
+        {{-8, -8, 1897, 684, 575}, 318, 116},
+        {{0, 0, 100, 50, 96, true}, 100, 50}, // a wrong checksum is tolerated
+        {{-32768, -32768, 32767, 32767, 1}, 5793, 5793}, // capped to the pixel bound, aspect kept
+    };
+    for (const Case& c : cases) {
+        auto mf = parse(Build{{}, c.box});
+        ASSERT_TRUE(mf);
+        EXPECT_EQ(mf->width(), c.width) << c.box.right;
+        EXPECT_EQ(mf->height(), c.height) << c.box.right;
+        EXPECT_EQ(mf->placeable()->checksumOk, !c.box.badChecksum);
+    }
+}
+
+TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_its_drawing) {
+    auto windowed = parse(Build{{{rec::SetWindowOrg, {w(-5), w(10)}}, {rec::SetWindowExt, {w(-50), w(200)}}}});
+    ASSERT_TRUE(windowed);
+    EXPECT_EQ(windowed->width(), 200);
+    EXPECT_EQ(windowed->height(), 50);
+    EXPECT_EQ(windowed->frame().x, 10);
+    EXPECT_EQ(windowed->frame().y, -5);
+    EXPECT_EQ(windowed->frame().height, -50); // the flipped axis is kept for the player
+
+    auto drawn = parse(Build{{{rec::Rectangle, {w(70), w(110), w(20), w(10)}}}});
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->width(), 100);
+    EXPECT_EQ(drawn->height(), 50);
+    EXPECT_EQ(drawn->frame().x, 10);
+    EXPECT_EQ(drawn->frame().y, 20);
+
+    auto empty = parse(Build{});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->width(), 1);
+    EXPECT_EQ(empty->height(), 1);
+}
+
+TEST(MetafileReading, broken_files_give_an_error_or_the_records_before_the_break) {
+    const std::string text = "This is a readme, not a metafile.\n";
+    auto notMeta = parseMetafile(std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_FALSE(notMeta.ok());
+    EXPECT_EQ(notMeta.error().kind, ErrorKind::NotAPicture);
+    EXPECT_FALSE(looksLikeMetafile(std::vector<uint8_t>(text.begin(), text.end())));
+
+    auto bytes = test::buildMetafile(Build{{moveTo(1, 1)}, Placeable{}});
+    EXPECT_TRUE(looksLikeMetafile(bytes));
+    auto cut = parseMetafile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 30));
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().kind, ErrorKind::Truncated);
+
+    struct Case {
+        const char* name;
+        Build build;
+        size_t records;
+        bool truncated;
+    } cases[] = {
+        {"size past the end", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 1000}}}, 1, true},
+        {"zero size", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 0}, moveTo(2, 2)}}, 1, true},
+        {"size below the header", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 2}}}, 1, true},
+        {"no end record", Build{{moveTo(1, 1), lineTo(2, 2)}, std::nullopt, 8, false}, 2, false},
+        {"records after the end", Build{{moveTo(1, 1), {rec::Eof, {}}, lineTo(2, 2)}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        auto mf = parse(c.build);
+        ASSERT_TRUE(mf) << c.name;
+        EXPECT_EQ(mf->records().size(), c.records) << c.name;
+        EXPECT_EQ(mf->truncated(), c.truncated) << c.name;
+    }
+}
+
+// ---- mapping --------------------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, mapping_modes_window_and_viewport_place_a_point) {
+    struct Case {
+        const char* name;
+        std::vector<Rec> setup;
+        int x, y;
+        double cx, cy;
+        RectF target = {0, 0, 100, 100};
+    } cases[] = {
+        {"the frame fills the target", {}, 50, 25, 50, 25},
+        {"the frame scaled to the target", {}, 50, 25, 100, 25, {0, 0, 200, 100}},
+        {"window origin and extent",
+         {{rec::SetWindowOrg, {w(10), w(10)}}, {rec::SetWindowExt, {w(200), w(200)}}},
+         50, 25, 20, 7.5},
+        {"viewport origin", {{rec::SetViewportOrg, {w(20), w(10)}}}, 50, 25, 60, 45},
+        {"viewport extent", {{rec::SetViewportExt, {w(50), w(50)}}}, 50, 25, 25, 12.5},
+        {"MM_TEXT ignores the extents",
+         {{rec::SetWindowExt, {w(400), w(400)}}, {rec::SetMapMode, {1}}},
+         50, 25, 50, 25},
+        {"MM_TWIPS, y up", {{rec::SetMapMode, {6}}}, 1440, -720, 96, 48},
+        {"MM_LOMETRIC", {{rec::SetMapMode, {2}}}, 254, -254, 96, 96},
+        {"MM_HIENGLISH", {{rec::SetMapMode, {5}}}, 1000, -500, 96, 48},
+        {"MM_ISOTROPIC keeps the aspect",
+         {{rec::SetMapMode, {7}}, {rec::SetWindowExt, {w(100), w(200)}}},
+         100, 100, 50, 50},
+        {"an invalid mode keeps the current one",
+         {{rec::SetWindowExt, {w(200), w(200)}}, {rec::SetMapMode, {0}}},
+         50, 25, 25, 12.5},
+        {"a zero extent is refused", {{rec::SetWindowExt, {w(0), w(200)}}}, 50, 25, 50, 25},
+        {"ScaleWindowExt", {{rec::ScaleWindowExt, {1, 2, 1, 2}}}, 50, 25, 25, 12.5},
+        {"OffsetWindowOrg", {{rec::OffsetWindowOrg, {w(0), w(10)}}}, 50, 25, 40, 25},
+        {"OffsetViewportOrg", {{rec::OffsetViewportOrg, {w(5), w(0)}}}, 50, 25, 50, 30},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rec> records = c.setup;
+        records.push_back(moveTo(c.x, c.y));
+        records.push_back(lineTo(c.x, c.y));
+        auto p = play(square(records), c.target);
+        auto strokes = callsOf(p->canvas, RecordedCall::Kind::Stroke);
+        ASSERT_EQ(strokes.size(), 1u) << c.name;
+        EXPECT_NEAR(strokes[0]->path.points[0].x, c.cx, 1e-9) << c.name;
+        EXPECT_NEAR(strokes[0]->path.points[0].y, c.cy, 1e-9) << c.name;
+    }
+}
+
+// ---- objects and state ------------------------------------------------------------------------------------
+
+Rgb strokeColor(const Played& p, size_t n) { return callsOf(p.canvas, RecordedCall::Kind::Stroke).at(n)->pen.color; }
+
+TEST(MetafilePlayer, a_new_object_takes_the_lowest_free_slot) {
+    auto p = play(square({pen(0xFF0000), pen(0x00FF00), {rec::DeleteObject, {0}}, pen(0x0000FF), select(0),
+                          lineTo(1, 1), select(1), lineTo(2, 2)}));
+    EXPECT_EQ(strokeColor(*p, 0), 0x0000FFu);
+    EXPECT_EQ(strokeColor(*p, 1), 0x00FF00u);
+}
+
+TEST(MetafilePlayer, slots_beyond_the_header_count_bad_indices_and_deleted_selections) {
+    Build beyond = square({pen(0xFF0000), pen(0x00FF00), pen(0x0000FF), select(2), lineTo(1, 1)});
+    beyond.objects = 1;
+    EXPECT_EQ(strokeColor(*play(beyond), 0), 0x0000FFu);
+
+    // An index past the table, or of an empty slot, changes nothing.
+    auto bad = play(square({pen(0xFF0000), select(0), select(500), select(7), lineTo(1, 1)}));
+    EXPECT_EQ(strokeColor(*bad, 0), 0xFF0000u);
+
+    // A selected object that is deleted stays in use until another is selected.
+    auto deleted = play(square({pen(0xFF0000), select(0), {rec::DeleteObject, {0}}, pen(0x00FF00), lineTo(1, 1)}));
+    EXPECT_EQ(strokeColor(*deleted, 0), 0xFF0000u);
+}
+
+TEST(MetafilePlayer, restore_dc_relative_and_absolute) {
+    std::vector<Rec> saves = {pen(0x000001), pen(0x000002), pen(0x000003), select(0), {rec::SaveDc, {}},
+                              select(1),     {rec::SaveDc, {}}, select(2), {rec::SaveDc, {}}};
+    auto relative = saves;
+    relative.insert(relative.end(), {{rec::RestoreDc, {w(-2)}}, lineTo(1, 1), {rec::RestoreDc, {w(-1)}},
+                                     lineTo(2, 2), {rec::RestoreDc, {w(-1)}}, lineTo(3, 3)});
+    auto r = play(square(relative));
+    EXPECT_EQ(strokeColor(*r, 0), 0x000002u);
+    EXPECT_EQ(strokeColor(*r, 1), 0x000001u);
+    EXPECT_EQ(strokeColor(*r, 2), 0x000001u); // nothing left to restore
+
+    auto absolute = saves;
+    absolute.insert(absolute.end(), {{rec::RestoreDc, {w(2)}}, lineTo(1, 1), {rec::RestoreDc, {w(2)}},
+                                     lineTo(2, 2), {rec::RestoreDc, {w(1)}}, lineTo(3, 3)});
+    auto a = play(square(absolute));
+    EXPECT_EQ(strokeColor(*a, 0), 0x000002u);
+    EXPECT_EQ(strokeColor(*a, 1), 0x000002u); // state 2 went with the first restore
+    EXPECT_EQ(strokeColor(*a, 2), 0x000001u);
+
+    // The mapping and the clip come back too.
+    auto m = play(square({{rec::SaveDc, {}}, {rec::SetWindowExt, {w(200), w(200)}},
+                          {rec::ExcludeClipRect, {w(10), w(10), w(0), w(0)}}, {rec::RestoreDc, {w(-1)}},
+                          moveTo(50, 50), lineTo(50, 50)}));
+    auto strokes = callsOf(m->canvas, RecordedCall::Kind::Stroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->path.points[0].x, 50);
+    EXPECT_FALSE(strokes[0]->clip.has_value());
+}
+
+TEST(MetafilePlayer, pens_width_in_logical_units_zero_as_one_pixel_and_dashes_only_when_thin) {
+    struct Case {
+        int width, style;
+        double canvasWidth;
+        bool cosmetic;
+        Pen::Style drawn;
+    } cases[] = {
+        {0, 0, 1, true, Pen::Style::Solid},   {1, 0, 2, false, Pen::Style::Solid},
+        {5, 0, 10, false, Pen::Style::Solid}, {0, 1, 1, true, Pen::Style::Dash},
+        {5, 2, 10, false, Pen::Style::Solid}, // Windows 3.x draws wide pens solid
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({pen(0, c.width, c.style), select(0), lineTo(10, 10)}), {0, 0, 200, 200});
+        auto strokes = callsOf(p->canvas, RecordedCall::Kind::Stroke);
+        ASSERT_EQ(strokes.size(), 1u);
+        EXPECT_EQ(strokes[0]->pen.width, c.canvasWidth) << c.width;
+        EXPECT_EQ(strokes[0]->pen.cosmetic, c.cosmetic) << c.width;
+        EXPECT_EQ(strokes[0]->pen.style, c.drawn) << c.width;
+    }
+    auto none = play(square({pen(0, 1, 5), select(0), lineTo(10, 10)}));
+    EXPECT_TRUE(callsOf(none->canvas, RecordedCall::Kind::Stroke).empty()); // PS_NULL
+}
+
+TEST(MetafilePlayer, rectangles_leave_out_their_right_and_bottom_edges) {
+    auto p = play(square({{rec::Rectangle, {w(30), w(40), w(10), w(20)}}}));
+    auto fills = callsOf(p->canvas, RecordedCall::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    const auto& pts = fills[0]->path.points;
+    EXPECT_EQ(pts[0].x, 20);
+    EXPECT_EQ(pts[0].y, 10);
+    EXPECT_EQ(pts[2].x, 39);
+    EXPECT_EQ(pts[2].y, 29);
+    EXPECT_EQ(fills[0]->brush.color, 0xFFFFFFu); // the default brush is white
+}
+
+// ---- arcs -------------------------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, arcs_run_counter_clockwise_from_the_start_radial_to_the_end_radial) {
+    // Box 0..101 (centre 50, radius 50); start far out at three o'clock, end at twelve o'clock.
+    auto p = play(square({{rec::Arc, {w(0), w(50), w(50), w(1000), w(101), w(101), w(0), w(0)}}}));
+    auto strokes = callsOf(p->canvas, RecordedCall::Kind::Stroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    const auto& pts = strokes[0]->path.points;
+    EXPECT_NEAR(pts.front().x, 100, 1e-9);
+    EXPECT_NEAR(pts.front().y, 50, 1e-9);
+    EXPECT_NEAR(pts.back().x, 50, 1e-9);
+    EXPECT_NEAR(pts.back().y, 0, 1e-9);
+    for (const PointF& pt : pts) {
+        EXPECT_GE(pt.x, 50 - 1e-9); // the upper right quarter only
+        EXPECT_LE(pt.y, 50 + 1e-9);
+        EXPECT_NEAR(std::hypot(pt.x - 50, pt.y - 50), 50, 1e-9);
+    }
+    EXPECT_FALSE(p->canvas.calls.empty());
+
+    // The reverse runs the other three quarters; a pie closes through the centre; equal radials go round.
+    auto reverse = play(square({{rec::Arc, {w(50), w(101), w(0), w(50), w(101), w(101), w(0), w(0)}}}));
+    const auto& rp = callsOf(reverse->canvas, RecordedCall::Kind::Stroke)[0]->path.points;
+    EXPECT_TRUE(std::any_of(rp.begin(), rp.end(), [](const PointF& q) { return q.x < 1; }));
+    auto pie = play(square({{rec::Pie, {w(0), w(50), w(50), w(101), w(101), w(101), w(0), w(0)}}}));
+    const auto& pp = callsOf(pie->canvas, RecordedCall::Kind::Fill)[0]->path.points;
+    EXPECT_NEAR(pp.back().x, 50, 1e-9);
+    EXPECT_NEAR(pp.back().y, 50, 1e-9);
+    auto whole = play(square({{rec::Arc, {w(50), w(101), w(50), w(101), w(101), w(101), w(0), w(0)}}}));
+    const auto& wp = callsOf(whole->canvas, RecordedCall::Kind::Stroke)[0]->path.points;
+    EXPECT_TRUE(std::any_of(wp.begin(), wp.end(), [](const PointF& q) { return q.x < 1; }));
+    EXPECT_TRUE(std::any_of(wp.begin(), wp.end(), [](const PointF& q) { return q.y > 99; }));
+}
+
+// ---- text -------------------------------------------------------------------------------------------------
+
+// Recording metrics for a 20-pixel font: 10 per character, ascent 16, descent 4.
+std::vector<PointF> origins(const Played& p, size_t n = 0) {
+    return callsOf(p.canvas, RecordedCall::Kind::Text).at(n)->text.origins;
+}
+
+TEST(MetafilePlayer, text_alignment_places_the_reference_point) {
+    struct Case {
+        int align;
+        double x0, y;
+    } cases[] = {
+        {0, 50, 66},  // TA_TOP | TA_LEFT
+        {24, 50, 50}, // TA_BASELINE
+        {8, 50, 46},  // TA_BOTTOM
+        {2, 20, 66},  // TA_RIGHT
+        {6, 35, 66},  // TA_CENTER
+        {2 | 24, 20, 50},
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({font(-20, "Arial"), select(0), align(c.align), textOut(50, 50, "abc")}));
+        auto o = origins(*p);
+        ASSERT_EQ(o.size(), 3u);
+        EXPECT_NEAR(o[0].x, c.x0, 1e-9) << c.align;
+        EXPECT_NEAR(o[2].x, c.x0 + 20, 1e-9) << c.align;
+        EXPECT_NEAR(o[0].y, c.y, 1e-9) << c.align;
+    }
+}
+
+TEST(MetafilePlayer, update_cp_writes_at_the_current_position_and_moves_it) {
+    auto left = play(square({font(-20, "Arial"), select(0), align(1 | 24), moveTo(10, 40), textOut(99, 99, "ab"),
+                             textOut(99, 99, "c"), lineTo(0, 0)}));
+    EXPECT_NEAR(origins(*left, 0)[0].x, 10, 1e-9);
+    EXPECT_NEAR(origins(*left, 0)[0].y, 40, 1e-9);
+    EXPECT_NEAR(origins(*left, 1)[0].x, 30, 1e-9);
+    // LineTo starts where the text left the current position.
+    EXPECT_NEAR(callsOf(left->canvas, RecordedCall::Kind::Stroke)[0]->path.points[0].x, 40, 1e-9);
+
+    auto right = play(square({font(-20, "Arial"), select(0), align(1 | 2 | 24), moveTo(90, 40),
+                              textOut(0, 0, "ab"), textOut(0, 0, "c")}));
+    EXPECT_NEAR(origins(*right, 0)[0].x, 70, 1e-9);
+    EXPECT_NEAR(origins(*right, 1)[0].x, 60, 1e-9);
+}
+
+TEST(MetafilePlayer, ext_text_out_uses_the_widths_array_and_its_rectangle) {
+    auto p = play(square({font(-20, "Arial"), select(0), align(24),
+                          {rec::ExtTextOut, cat({{w(50), w(50), 3, 0}, packBytes("abc"), {5, 30, 7}})}}));
+    auto o = origins(*p);
+    ASSERT_EQ(o.size(), 3u);
+    EXPECT_NEAR(o[1].x, 55, 1e-9);
+    EXPECT_NEAR(o[2].x, 85, 1e-9);
+
+    // ETO_OPAQUE | ETO_CLIPPED: the rectangle is filled with the background colour and clips the text.
+    auto boxed = play(square({font(-20, "Arial"), select(0), {rec::SetBkColor, colorRef(0x00FF00)},
+                              {rec::ExtTextOut, cat({{w(50), w(10), 2, 6, w(10), w(40), w(60), w(70)},
+                                                     packBytes("ab")})}}));
+    auto fills = callsOf(boxed->canvas, RecordedCall::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->brush.color, 0x00FF00u);
+    EXPECT_EQ(fills[0]->path.points[0].x, 10);
+    EXPECT_EQ(fills[0]->path.points[0].y, 40);
+    auto texts = callsOf(boxed->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_TRUE(texts[0]->clip.has_value());
+    EXPECT_EQ(texts[0]->clip->bounds(), (IRect{10, 40, 60, 70}));
+}
+
+TEST(MetafilePlayer, escapement_turns_the_baseline_counter_clockwise) {
+    auto p = play(square({font(-20, "Arial", 0, 900), select(0), align(24), textOut(50, 50, "abc")}));
+    auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text.angle, 90);
+    EXPECT_NEAR(texts[0]->text.origins[1].x, 50, 1e-9);
+    EXPECT_NEAR(texts[0]->text.origins[1].y, 40, 1e-9); // up the canvas
+}
+
+TEST(MetafilePlayer, text_bytes_are_read_in_the_fonts_character_set) {
+    struct Case {
+        std::string_view face;
+        uint8_t charset;
+        std::string bytes;
+        std::u32string text;
+    } cases[] = {
+        {"Symbol", 2, "Dap", U"\u0394\u03B1\u03C0"}, // "D" in Symbol is a Delta
+        {"Symbol", 1, "D", U"\u0394"},               // Symbol whatever charset is asked
+        {"Wingdings", 2, "J", U"\u263A"},
+        {"Arial", 0, "\x80", U"\u20AC"},
+        {"Arial", 204, "\xC0", U"\u0410"}, // RUSSIAN_CHARSET
+        {"Arial", 238, "\xA3", U"\u0141"}, // EASTEUROPE_CHARSET
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({font(-20, c.face, c.charset), select(0), textOut(0, 0, c.bytes)}));
+        auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->text.text, c.text) << c.face << int(c.charset);
+    }
+}
+
+TEST(MetafilePlayer, font_height_negative_is_the_character_height_positive_the_cell) {
+    auto p = play(square({font(-20, "Arial"), font(30, "Arial"), select(0), textOut(0, 0, "a"), select(1),
+                          textOut(0, 0, "a")}),
+                  {0, 0, 200, 200});
+    auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text.font.height, 40);
+    EXPECT_FALSE(texts[0]->text.font.cellHeight);
+    EXPECT_EQ(texts[1]->text.font.height, 60);
+    EXPECT_TRUE(texts[1]->text.font.cellHeight);
+}
+
+// ---- clipping ---------------------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, clip_rectangles_intersect_exclude_and_offset) {
+    auto p = play(square({{rec::IntersectClipRect, {w(90), w(90), w(10), w(10)}},
+                          {rec::ExcludeClipRect, {w(60), w(60), w(40), w(40)}},
+                          {rec::Rectangle, {w(100), w(100), w(0), w(0)}},
+                          {rec::OffsetClipRgn, {w(5), w(0)}},
+                          {rec::Rectangle, {w(100), w(100), w(0), w(0)}}}));
+    auto fills = callsOf(p->canvas, RecordedCall::Kind::Fill);
+    ASSERT_EQ(fills.size(), 2u);
+    ASSERT_TRUE(fills[0]->clip.has_value());
+    const Region& clip = *fills[0]->clip;
+    EXPECT_EQ(clip.bounds(), (IRect{10, 10, 90, 90}));
+    EXPECT_TRUE(clip.contains(10, 10));
+    EXPECT_FALSE(clip.contains(50, 50));
+    EXPECT_TRUE(clip.contains(39, 50));
+    EXPECT_FALSE(clip.contains(90, 50));
+    EXPECT_EQ(fills[1]->clip->bounds(), (IRect{10, 15, 90, 95}));
+}
+
+TEST(RegionTest, bands_stay_few_under_many_small_exclusions) {
+    Region region(IRect{0, 0, 1000, 1000});
+    for (int k = 0; k < 14000; ++k) {
+        const int x = (k * 37) % 990, y = (k * 53) % 990;
+        region.subtract({x, y, x + 5, y + 5});
+    }
+    EXPECT_LE(region.bandCount(), 1000u); // a band per pixel row at most
+    EXPECT_FALSE(region.contains(0, 0));
+    EXPECT_TRUE(region.contains(999, 999));
+    // Rectangles come out banded, disjoint and not touching within a band.
+    auto rects = region.rects();
+    for (size_t k = 1; k < rects.size(); ++k)
+        if (rects[k].y0 == rects[k - 1].y0) {
+            EXPECT_LT(rects[k - 1].x1, rects[k].x0);
+        }
+    Region joined;
+    for (const IRect& r : rects) joined.unite(r);
+    EXPECT_EQ(joined, region);
+}
+
+// ---- bitmaps ----------------------------------------------------------------------------------------------
+
+std::vector<uint16_t> dibWords() {
+    // 2 x 2, 24 bpp, bottom-up: the first row in the file is the bottom one.
+    return test::bytesToWords(test::makeDib(2, 2, 24, {}, {{0, 0, 255, 0, 0, 255}, {255, 0, 0, 255, 0, 0}}));
+}
+
+TEST(MetafilePlayer, stretch_dib_counts_a_bottom_up_source_from_the_bottom) {
+    // The source rectangle (0, 0, 2, 1) is the bottom row: row 1 of the top-down image.
+    auto p = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 1, 2, 0, 0,
+                                                  w(20), w(40), w(10), w(5)},
+                                                 dibWords()})}}));
+    auto images = callsOf(p->canvas, RecordedCall::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->src.y, 1);
+    EXPECT_EQ(images[0]->src.height, 1);
+    EXPECT_EQ(images[0]->dst.x, 5);
+    EXPECT_EQ(images[0]->dst.width, 40);
+    EXPECT_EQ(p->canvas.lastImage.pixels[2] & 0xFFFFFF, 0xFF0000u); // bottom-left is red
+    EXPECT_EQ(p->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
+    struct Case {
+        uint32_t rop;
+        RecordedCall::Kind kind;
+        Rop2 op;
+    } cases[] = {
+        {kSrcCopy, RecordedCall::Kind::Image, Rop2::CopyPen},
+        {kSrcAnd, RecordedCall::Kind::Image, Rop2::MaskPen},
+        {0x00EE0086, RecordedCall::Kind::Image, Rop2::MergePen}, // SRCPAINT
+        {0x00660046, RecordedCall::Kind::Image, Rop2::XorPen},   // SRCINVERT
+        {0x00330008, RecordedCall::Kind::Image, Rop2::NotCopyPen}, // NOTSRCCOPY
+        {kPatCopy, RecordedCall::Kind::Fill, Rop2::CopyPen},
+        {kDstInvert, RecordedCall::Kind::Fill, Rop2::Not},
+        {0x00000042, RecordedCall::Kind::Fill, Rop2::Black}, // BLACKNESS
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({{rec::StretchDib, cat({{uint16_t(c.rop), uint16_t(c.rop >> 16), 0, 2, 2, 0, 0,
+                                                      w(20), w(40), w(10), w(5)},
+                                                     dibWords()})}}));
+        ASSERT_EQ(p->canvas.calls.size(), 1u) << std::hex << c.rop;
+        EXPECT_EQ(p->canvas.calls[0].kind, c.kind) << std::hex << c.rop;
+        EXPECT_EQ(p->canvas.calls[0].rop, c.op) << std::hex << c.rop;
+    }
+}
+
+TEST(MetafilePlayer, palette_indices_and_device_bitmaps_become_colours) {
+    // DIB_PAL_COLORS: the colour table holds indices into the selected (here the default) palette.
+    auto dib = test::makeDib(2, 1, 1, {}, {{0x40}});
+    dib[32] = 2; // two colours
+    const uint8_t table[] = {13, 0, 16, 0}; // red, blue
+    dib.insert(dib.begin() + 40, std::begin(table), std::end(table));
+    auto pal = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 1, 1, 2, 0, 0,
+                                                    w(1), w(2), w(0), w(0)},
+                                                   test::bytesToWords(dib)})}}));
+    ASSERT_EQ(pal->canvas.lastImage.width, 2);
+    EXPECT_EQ(pal->canvas.lastImage.pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pal->canvas.lastImage.pixels[1] & 0xFFFFFF, 0x0000FFu);
+
+    // BitBlt with a monochrome device bitmap: 0 bits take the text colour, 1 bits the background.
+    auto ddb = play(square({{rec::SetTextColor, colorRef(0x00FF00)}, {rec::SetBkColor, colorRef(0xFFFF00)},
+                            {rec::BitBlt, {uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 0, 1, 2, 0, 0,
+                                           0, 2, 1, 2, 0x0101, 0x0040}}}));
+    ASSERT_EQ(ddb->canvas.lastImage.width, 2);
+    EXPECT_EQ(ddb->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(ddb->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFFFF00u);
+}
+
+// ---- bounds -----------------------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record) {
+    struct Case {
+        const char* name;
+        Rec record;
+    } cases[] = {
+        {"polygon count past the record", {rec::Polygon, {60000, 1, 2, 3, 4}}},
+        {"polypolygon counts past the record", {rec::PolyPolygon, {3, 60000, 60000, 60000, 1, 2}}},
+        {"polypolygon count of polygons past the record", {rec::PolyPolygon, {65535, 3}}},
+        {"text count past the record", {rec::TextOut, {5000, 0x4141, 0, 0}}},
+        {"ext text count past the record", {rec::ExtTextOut, {0, 0, 5000, 0, 0x4141}}},
+        {"short rectangle", {rec::Rectangle, {1, 2}}},
+        {"dib with an absurd size", {rec::StretchDib, cat({{0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0},
+                                                          test::bytesToWords(test::makeDib(1, 1, 24, {}, {{}}))})}},
+    };
+    for (auto& c : cases) {
+        if (std::string_view(c.name) == "dib with an absurd size") {
+            c.record.words[11 + 2] = 0x7FFF; // width 0x7FFF7FFF... far past the bitmap bound
+            c.record.words[11 + 3] = 0x7FFF;
+        }
+        auto p = play(square({c.record}));
+        EXPECT_TRUE(p->canvas.calls.empty()) << c.name;
+    }
+
+    // A region whose scan count is absurd keeps the scans that are there.
+    auto region = play(square({{rec::CreateRegion, {0, 6, 0, 0, 0, 65535, 0, 0, 0, 0, 0, 2, w(0), w(10), w(0),
+                                                    w(10), 2}},
+                               {rec::FillRegion, {0, 1}}, brush(0xFF0000), {rec::FillRegion, {0, 1}}}));
+    auto fills = callsOf(region->canvas, RecordedCall::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->brush.color, 0xFF0000u);
+    EXPECT_EQ(fills[0]->path.points.size(), 4u);
+}
+
+TEST(MetafilePlayer, drawing_work_is_bounded_and_a_stopped_render_says_so) {
+    std::vector<Rec> records;
+    for (int k = 0; k < 60; ++k) records.push_back({rec::Rectangle, {w(100), w(100), w(0), w(0)}});
+    auto p = play(square(records), {0, 0, 16384, 16384}, 16384, 16384);
+    EXPECT_FALSE(p->report.complete);
+    ASSERT_TRUE(p->report.error.has_value());
+    EXPECT_EQ(p->report.error->kind, ErrorKind::WorkLimit);
+    EXPECT_LT(callsOf(p->canvas, RecordedCall::Kind::Fill).size(), 60u);
+    EXPECT_GT(callsOf(p->canvas, RecordedCall::Kind::Fill).size(), 0u);
+
+    auto small = play(square(records));
+    EXPECT_TRUE(small->report.complete);
+    EXPECT_EQ(callsOf(small->canvas, RecordedCall::Kind::Fill).size(), 60u);
+}
+
+} // namespace
+} // namespace orvane::pictures::wmf
