@@ -192,14 +192,23 @@ Colour paint(P p) {
 
     // Neck, in the shadow of the chin.
     // It widens into the shoulders at its foot.
-    const float neckHalf = 20 + 14 * smoothstep(178, 200, p.y);
+    const float neckHalf = 17.5f + 14 * smoothstep(180, 202, p.y);
     const float neck = std::max(std::abs(p.x - centreX) - neckHalf, std::max(140 - p.y, p.y - 202));
     if (neck < 1) {
         const float lit = 0.5f - 0.3f * smoothstep(60, 108, p.x) - 0.35f * smoothstep(176, 158, p.y);
-        lay(neck, skin(lit, p));
+        Colour col = skin(lit, p);
+        // The two long muscles running from behind the ears down to the collar bones.
+        for (int s = -1; s <= 1; s += 2) {
+            const float sf = static_cast<float>(s);
+            const float d = segment(p, {centreX + sf * 14, 158}, {centreX + sf * 5, 196});
+            col = col * (1 - (s < 0 ? 0.05f : 0.09f) * (1 - smoothstep(0.f, 3.5f, d)));
+        }
+        // The jaw's shadow falls on the neck.
+        col = col * (1 - 0.3f * cover(head(p - P{-2, 7})));
+        lay(neck, col);
     }
-    // Jacket: the shoulders are one wide ellipse, lit from the left, with soft folds.
-    // Square shoulders, and the collar standing up around the neck.
+    // Jacket: square shoulders lit from the left, with soft folds, and its collar standing up behind the
+    // neck.
     const float jacket =
         std::min(roundedBox(p, {centreX, 290}, 86, 98, 52), ellipse(p, {centreX, 250}, 60, 66));
     if (jacket < 1) {
@@ -208,8 +217,18 @@ Colour paint(P p) {
         navy = navy * (0.9f + 0.2f * fbm(p.x * 0.08f, p.y * 0.03f, 21));
         lay(jacket, navy);
     }
-    // Shirt in the opening of the jacket, and the tie.
+    // The lapels: a lighter band beside each edge of the opening, with a notch near the top.
     const P vl{61, 190}, vr{105, 190}, vb{centreX, 246};
+    for (int s = -1; s <= 1; s += 2) {
+        const float sf = static_cast<float>(s);
+        const P top{centreX + sf * 22, 190}, outer{centreX + sf * 40, 206}, foot{centreX + sf * 2, 250};
+        const float lapel = std::max(triangle(p, top, outer, foot), jacket);
+        const Colour tone = s < 0 ? Colour{0.27f, 0.35f, 0.54f} : Colour{0.10f, 0.14f, 0.27f};
+        lay(lapel, tone * (0.95f + 0.1f * fbm(p.x * 0.1f, p.y * 0.05f, 23)));
+        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(p, outer, foot)) - 0.5f));
+        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(p, top, outer)) - 0.5f));
+    }
+    // Shirt in the opening of the jacket, and the tie.
     const float shirt = triangle(p, vl, vr, vb);
     lay(shirt, mix(Colour{0.95f, 0.93f, 0.88f}, Colour{0.68f, 0.68f, 0.72f}, clamp01((p.x - 62) / 44)));
     const float tieHalf = 3.2f + (p.y - 200) * 0.07f;
@@ -222,8 +241,8 @@ Colour paint(P p) {
 
     // Collar points over the neck's foot.
     const Colour collar{0.97f, 0.96f, 0.92f};
-    lay(triangle(p, {63, 186}, {centreX, 200}, {68, 210}), collar);
-    lay(triangle(p, {103, 186}, {centreX, 200}, {98, 210}), mix(collar, Colour{0.7f, 0.7f, 0.74f}, 0.5f));
+    lay(triangle(p, {62, 184}, {centreX, 200}, {68, 211}), collar);
+    lay(triangle(p, {104, 184}, {centreX, 200}, {98, 211}), mix(collar, Colour{0.7f, 0.7f, 0.74f}, 0.5f));
 
     // Ears, half behind the head.
     for (int s = -1; s <= 1; s += 2) {
@@ -244,7 +263,7 @@ Colour paint(P p) {
         // Colour in the cheeks, a shadow beside and under the nose, laugh lines, the dip under the lip.
         for (P cheek : {P{64, 128}, P{102, 128}})
             col =
-                mix(col, Colour{0.90f, 0.52f, 0.46f}, 0.14f * (1 - smoothstep(0.f, 12.f, length(p - cheek))));
+                mix(col, Colour{0.92f, 0.60f, 0.52f}, 0.10f * (1 - smoothstep(0.f, 14.f, length(p - cheek))));
         auto shade = [&](float d, float amount, float soft) {
             col = col * (1 - amount * (1 - smoothstep(0.f, soft, d)));
         };
@@ -273,7 +292,10 @@ Colour paint(P p) {
         ellipse(p, {centreX + 1, 91}, 45, 50) + (fbm(p.x * 0.25f, p.y * 0.25f, 31) - 0.5f) * 3;
     const float hairline =
         std::min(116.f, 69 + 0.0105f * (p.x - 90) * (p.x - 90) - 3 * std::sin((p.x - 60) * 0.11f));
-    const float hairMask = std::max({hairOuter, std::min(p.y - hairline, -face), p.y - 117});
+    // A lock falls from the parting across the forehead.
+    const float lock =
+        stroke(p, {56, 80}, {74, 58}, {112, 70}, 5.5f) + (fbm(p.x * 0.4f, p.y * 0.4f, 33) - 0.5f) * 2.5f;
+    const float hairMask = std::max({hairOuter, std::min({p.y - hairline, -face, lock}), p.y - 117});
     if (hairMask < 1) {
         const float angle = std::atan2(p.y - 52, p.x - 66);
         const float strands = fbm(angle * 22, length(p - P{66, 52}) * 0.12f, 41);
@@ -363,6 +385,7 @@ uint8_t toByte(float v) {
 std::vector<uint8_t> portraitBitmap() {
     constexpr int grid = 3; // samples a pixel, each way
     std::vector<Rgb> rgb;
+    std::vector<uint32_t> weights; // the face counts four times in choosing the palette
     rgb.reserve(portraitWidth * portraitHeight);
     for (int y = 0; y < portraitHeight; ++y)
         for (int x = 0; x < portraitWidth; ++x) {
@@ -373,8 +396,10 @@ std::vector<uint8_t> portraitBitmap() {
                                        static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / grid});
             sum = sum * (1.f / (grid * grid));
             rgb.push_back({toByte(sum.r), toByte(sum.g), toByte(sum.b)});
+            const P centre{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            weights.push_back(ellipse(centre, {centreX, 112}, 44, 58) < 0 ? 4 : 1);
         }
-    const Quantized q = quantize256(portraitWidth, portraitHeight, rgb);
+    const Quantized q = quantize256(portraitWidth, portraitHeight, rgb, weights);
     return encodeBmp256(q.image, q.palette);
 }
 

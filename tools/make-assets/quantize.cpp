@@ -33,19 +33,20 @@ int distance(const float* c, Rgb p) {
     return static_cast<int>(3 * dr * dr + 4 * dg * dg + 2 * db * db);
 }
 
-std::vector<Swatch> swatchesOf(const std::vector<Rgb>& rgb) {
-    std::vector<uint32_t> keys;
+std::vector<Swatch> swatchesOf(const std::vector<Rgb>& rgb, const std::vector<uint32_t>& weights) {
+    std::vector<std::pair<uint32_t, uint32_t>> keys; // colour, weight
     keys.reserve(rgb.size());
-    for (Rgb c : rgb)
-        keys.push_back(key(c));
+    for (size_t i = 0; i < rgb.size(); ++i)
+        keys.emplace_back(key(rgb[i]), weights.empty() ? 1 : weights[i]);
     std::sort(keys.begin(), keys.end());
     std::vector<Swatch> out;
-    for (uint32_t k : keys) {
+    for (auto [k, weight] : keys) {
         if (!out.empty() && key(out.back().colour) == k)
-            ++out.back().count;
+            out.back().count += weight;
         else
             out.push_back(
-                {{static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)}, 1});
+                {{static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)},
+                 weight});
     }
     return out;
 }
@@ -151,10 +152,12 @@ void refine(std::array<Rgb, 256>& palette, const std::vector<Swatch>& s) {
 
 } // namespace
 
-Quantized quantize256(int width, int height, const std::vector<Rgb>& rgb) {
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+Quantized quantize256(int width, int height, const std::vector<Rgb>& rgb,
+                      const std::vector<uint32_t>& weights) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) ||
+        (!weights.empty() && weights.size() != rgb.size()))
         throw std::invalid_argument("pixel count does not match the size");
-    std::vector<Swatch> swatches = swatchesOf(rgb);
+    std::vector<Swatch> swatches = swatchesOf(rgb, weights);
     Quantized q;
     q.palette = medianCut(swatches);
     refine(q.palette, swatches);

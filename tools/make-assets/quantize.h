@@ -14,7 +14,9 @@ struct Quantized {
     std::array<Rgb, 256> palette{};
 };
 
-// `rgb` holds width * height pixels, rows top-down.
-Quantized quantize256(int width, int height, const std::vector<Rgb>& rgb);
+// `rgb` holds width * height pixels, rows top-down. `weights`, when given, one a pixel, says how much each
+// pixel counts in choosing the palette: a face wants more of the 256 colours than its share of the area.
+Quantized quantize256(int width, int height, const std::vector<Rgb>& rgb,
+                      const std::vector<uint32_t>& weights = {});
 
 } // namespace orvane::make_assets
