@@ -58,26 +58,40 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
            matchPlain(name, pattern.substr(0, pattern.size() - 2));
 }
 
-std::vector<std::string> splitPatterns(std::string_view patterns) {
-    std::vector<std::string> out;
+NamePatterns::NamePatterns(std::string_view text) {
     std::size_t i = 0;
-    while (i <= patterns.size()) {
-        std::size_t j = patterns.find(';', i);
-        if (j == std::string_view::npos) j = patterns.size();
-        std::string_view part = patterns.substr(i, j - i);
+    while (i <= text.size()) {
+        std::size_t j = text.find(';', i);
+        if (j == std::string_view::npos) j = text.size();
+        std::string_view part = text.substr(i, j - i);
         while (!part.empty() && part.front() == ' ')
             part.remove_prefix(1);
         while (!part.empty() && part.back() == ' ')
             part.remove_suffix(1);
-        if (!part.empty()) out.emplace_back(part);
+        if (!part.empty()) {
+            const bool anyThenLiteral =
+                part.size() > 1 && part[0] == '*' && part.find_first_of("*?", 1) == std::string_view::npos;
+            parts_.push_back({std::string(part), anyThenLiteral});
+        }
         i = j + 1;
     }
-    return out;
 }
 
-bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string& p) { return matchesWildcard(name, p); });
+bool NamePatterns::matches(std::string_view name) const {
+    for (const Part& part : parts_) {
+        if (part.anyThenLiteral) {
+            // Most patterns are "*.ext": the name's end compared without regard to case is the whole match.
+            const std::string_view literal = std::string_view(part.text).substr(1);
+            if (name.size() < literal.size()) continue;
+            const std::string_view end = name.substr(name.size() - literal.size());
+            if (std::equal(end.begin(), end.end(), literal.begin(),
+                           [](char a, char b) { return foldCase(a) == foldCase(b); }))
+                return true;
+        } else if (matchesWildcard(name, part.text)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FileNamesModel::setNames(std::vector<std::string> names) {
@@ -120,9 +134,9 @@ FileList::FileList(QWidget* parent) : QListView(parent) {
 }
 
 bool FileList::list(const std::string& folder) {
-    const auto patterns = splitPatterns(pattern_);
+    const NamePatterns patterns(pattern_);
     FolderListing listing = readFolder(folder, EntryKind::RegularFiles,
-                                       [&](std::string_view name) { return matchesAny(name, patterns); });
+                                       [&](std::string_view name) { return patterns.matches(name); });
     if (!listing.ok) {
         emit unreadable(
             tr("Cannot read the folder %1: %2.").arg(displayText(folder), errorText(listing.error)));

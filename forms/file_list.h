@@ -17,9 +17,20 @@ namespace orvane::forms {
 // As on DOS, a trailing ".*" also matches a name without an extension, so "*.*" lists every file.
 bool matchesWildcard(std::string_view name, std::string_view pattern);
 
-// A pattern text such as "*.bmp;*.dib" split at ';', blanks around each part and empty parts dropped.
-std::vector<std::string> splitPatterns(std::string_view patterns);
-bool matchesAny(std::string_view name, const std::vector<std::string>& patterns);
+// A pattern text such as "*.bmp;*.dib": a name matches when it matches any of its ';'-separated parts
+// (blanks around a part and empty parts are dropped).
+class NamePatterns {
+  public:
+    explicit NamePatterns(std::string_view text);
+    bool matches(std::string_view name) const;
+
+  private:
+    struct Part {
+        std::string text;
+        bool anyThenLiteral; // "*" and then no wildcard, such as "*.bmp": a compare of the name's end
+    };
+    std::vector<Part> parts_;
+};
 
 class FileNamesModel : public QAbstractListModel {
     Q_OBJECT

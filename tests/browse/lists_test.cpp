@@ -48,7 +48,7 @@ TEST(FilePatterns, matchAnyPatternIgnoringCase) {
         {"x.bmp", "", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(matchesAny(c.name, splitPatterns(c.patterns)), c.listed) << c.name << " / " << c.patterns;
+        EXPECT_EQ(NamePatterns(c.patterns).matches(c.name), c.listed) << c.name << " / " << c.patterns;
     }
 }
 
