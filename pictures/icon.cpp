@@ -1,0 +1,180 @@
+#include "pictures/icon.h"
+
+#include "pictures/dib.h"
+#include "pictures/limits.h"
+#include "pictures/reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace orvane::pictures {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 6;
+constexpr size_t kEntryBytes = 16;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool isPng(std::span<const uint8_t> data) {
+    return data.size() >= sizeof kPngSignature && std::equal(kPngSignature, kPngSignature + 8, data.begin());
+}
+
+uint32_t bigEndian32(ByteReader& r, size_t offset) {
+    return uint32_t(r.u8(offset)) << 24 | uint32_t(r.u8(offset + 1)) << 16 | uint32_t(r.u8(offset + 2)) << 8 |
+           r.u8(offset + 3);
+}
+
+std::string dimensions(uint64_t width, uint64_t height) {
+    return std::to_string(width) + " \u00d7 " + std::to_string(height) + " pixels";
+}
+
+// What an entry will cost before it is decoded, so that many entries cannot add up to more memory than one
+// picture may take.
+struct Peek {
+    uint64_t width = 0, height = 0;
+    int bitCount = 0;
+};
+
+// PNG: the IHDR chunk comes first, width and height big-endian, then bit depth and colour type.
+std::optional<Peek> peekPng(std::span<const uint8_t> data) {
+    ByteReader r(data);
+    Peek peek;
+    peek.width = bigEndian32(r, 16);
+    peek.height = bigEndian32(r, 20);
+    const int depth = r.u8(24), colourType = r.u8(25);
+    if (!r.ok()) return std::nullopt;
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    peek.bitCount = depth * channels;
+    return peek;
+}
+
+// DIB: the header's height counts the XOR bitmap and the AND mask, so the picture is half of it.
+std::optional<Peek> peekDib(std::span<const uint8_t> data) {
+    ByteReader r(data);
+    Peek peek;
+    if (r.u32(0) == 12) {
+        peek.width = r.u16(4);
+        peek.height = r.u16(6) / 2u;
+    } else {
+        peek.width = uint64_t(std::llabs(int64_t(r.i32(4))));
+        peek.height = uint64_t(std::llabs(int64_t(r.i32(8)))) / 2u;
+    }
+    if (!r.ok()) return std::nullopt;
+    return peek;
+}
+
+Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry, const Codecs& codecs,
+                          uint64_t& pixelBudget) {
+    if (entry.offset >= file.size())
+        return Error{ErrorKind::Truncated,
+                     "the icon data is cut short: an entry starts past the end of the file"};
+    // An entry whose stated size runs past the end gets what the file holds; its decoder says if that is
+    // short.
+    const std::span<const uint8_t> data =
+        file.subspan(entry.offset, std::min<size_t>(entry.size, file.size() - entry.offset));
+
+    const bool png = isPng(data);
+    const std::optional<Peek> peek = png ? peekPng(data) : peekDib(data);
+    if (peek) {
+        const uint64_t pixels = peek->width * peek->height;
+        if (pixels > kMaxPixels)
+            return Error{ErrorKind::TooManyPixels,
+                         "picture too large: " + dimensions(peek->width, peek->height)};
+        if (pixels > pixelBudget)
+            return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
+    }
+
+    Result<Image> image = Error{ErrorKind::Truncated, "the icon data is cut short"};
+    if (png) {
+        if (!peek) return Error{ErrorKind::Truncated, "the icon's PNG data is cut short"};
+        if (!codecs.png)
+            return Error{ErrorKind::Unsupported, "PNG-compressed icon entries cannot be read here"};
+        image = codecs.png(data);
+        // The PNG header states the depth; the decoded image is always 32 bits.
+        if (image) image.value().bitCount = peek->bitCount;
+    } else {
+        image = decodeIconDib(data);
+    }
+    if (!image) return image;
+    const uint64_t pixels = uint64_t(image.value().width) * uint64_t(image.value().height);
+    if (pixels > pixelBudget)
+        return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
+    pixelBudget -= pixels;
+    return image;
+}
+
+} // namespace
+
+bool looksLikeIcon(std::span<const uint8_t> bytes) {
+    ByteReader r(bytes);
+    const uint16_t reserved = r.u16(0), type = r.u16(2);
+    return r.ok() && reserved == 0 && (type == 1 || type == 2);
+}
+
+Result<IconDirectory> readIconDirectory(std::span<const uint8_t> file) {
+    ByteReader r(file);
+    const uint16_t reserved = r.u16(0), type = r.u16(2), count = r.u16(4);
+    if (!r.ok()) return Error{ErrorKind::Truncated, "the icon directory is cut short"};
+    if (reserved != 0 || (type != 1 && type != 2))
+        return Error{ErrorKind::NotAPicture, "not an icon or cursor"};
+    if (count == 0) return Error{ErrorKind::Corrupt, "the icon holds no pictures"};
+    if (count > kMaxIconEntries)
+        return Error{ErrorKind::Corrupt, "too many icon entries: " + std::to_string(count) +
+                                             " (the limit is " + std::to_string(kMaxIconEntries) + ")"};
+    if (!r.has(kHeaderBytes, count * kEntryBytes))
+        return Error{ErrorKind::Truncated, "the icon directory is cut short"};
+
+    IconDirectory directory;
+    directory.cursor = type == 2;
+    directory.entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = kHeaderBytes + i * kEntryBytes;
+        IconEntry entry;
+        entry.width = r.u8(at) == 0 ? 256 : r.u8(at);
+        entry.height = r.u8(at + 1) == 0 ? 256 : r.u8(at + 1);
+        entry.colorCount = r.u8(at + 2);
+        entry.planes = r.u16(at + 4);
+        entry.bitCount = r.u16(at + 6);
+        entry.size = r.u32(at + 8);
+        entry.offset = r.u32(at + 12);
+        directory.entries.push_back(entry);
+    }
+    return directory;
+}
+
+Result<Picture> decodeIcon(std::span<const uint8_t> file, const Codecs& codecs) {
+    auto directory = readIconDirectory(file);
+    if (!directory) return directory.error();
+
+    Picture picture;
+    picture.kind = PictureKind::Icon;
+    std::optional<Error> firstError;
+    uint64_t pixelBudget = kMaxPixels;
+    // An entry listed twice (same data) is decoded once; the copies share its pixels.
+    std::map<std::pair<uint32_t, uint32_t>, size_t> decoded;
+    for (const IconEntry& entry : directory.value().entries) {
+        const auto key = std::make_pair(entry.offset, entry.size);
+        if (auto seen = decoded.find(key); seen != decoded.end()) {
+            const Image copy = picture.images[seen->second];
+            picture.images.push_back(copy);
+            continue;
+        }
+        Result<Image> image = decodeEntry(file, entry, codecs, pixelBudget);
+        if (!image) {
+            if (!firstError) firstError = image.error();
+            continue;
+        }
+        decoded.emplace(key, picture.images.size());
+        picture.images.push_back(std::move(image).value());
+    }
+    if (picture.images.empty()) return *firstError;
+    picture.width = picture.full().width;
+    picture.height = picture.full().height;
+    return picture;
+}
+
+} // namespace orvane::pictures
