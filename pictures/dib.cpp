@@ -107,8 +107,20 @@ Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs
     return decodeBits(h, palette, dib.subspan(bitsAt.value()), codecs);
 }
 
-Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs) {
-    constexpr size_t kFileHeader = 14;
+namespace {
+
+constexpr size_t kFileHeader = 14;
+
+// A decoded BMP file, and what it takes to keep its DIB.
+struct DecodedFile {
+    Picture picture; // without its DIB yet
+    Header header;
+    uint64_t bitsAt;  // within the DIB
+    uint64_t entries; // colour table entries the file gives
+    bool contiguous;  // the bits follow the table: the file's DIB can be kept as it is
+};
+
+Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& codecs) {
     ByteReader r(file);
     const uint8_t b = r.u8(0), m = r.u8(1);
     const uint32_t offBits = r.u32(10);
@@ -123,7 +135,7 @@ Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codec
     // bfOffBits says where the bits are; a colour table that would run into them is cut there (OS/2 files
     // have been written with short tables). A bfOffBits before the table or past the end is ignored.
     const uint64_t tableEnd = h.tableOffset + h.tableCount * h.entrySize;
-    uint64_t bitsAt = tableEnd; // within the DIB
+    uint64_t bitsAt = tableEnd;
     uint64_t entries = h.tableCount;
     if (offBits >= kFileHeader + h.tableOffset && offBits < file.size()) {
         bitsAt = offBits - kFileHeader;
@@ -136,37 +148,62 @@ Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codec
     Result<Image> image = decodeBits(h, palette, dib.subspan(size_t(bitsAt)), codecs);
     if (!image) return image.error();
 
-    Picture picture;
-    picture.kind = PictureKind::Bitmap;
-    picture.width = image.value().width;
-    picture.height = image.value().height;
-    picture.images.push_back(std::move(image).value());
+    DecodedFile out{{}, h, bitsAt, entries, bitsAt == tableEnd};
+    out.picture.kind = PictureKind::Bitmap;
+    out.picture.width = image.value().width;
+    out.picture.height = image.value().height;
+    out.picture.images.push_back(std::move(image).value());
+    return out;
+}
 
-    if (bitsAt == tableEnd) {
-        picture.dib = std::make_shared<const std::vector<uint8_t>>(dib.begin(), dib.end());
-    } else {
-        // A gap before the bits or a short table: repack so the DIB reads on its own, as a clipboard
-        // DIB must (header and masks, the table as given, the bits straight after).
-        std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.tableOffset));
-        const size_t given = size_t(entries) * h.entrySize;
-        packed.insert(packed.end(), dib.begin() + ptrdiff_t(h.tableOffset),
-                      dib.begin() + ptrdiff_t(h.tableOffset + given));
-        if (h.size >= 36) {
-            const uint32_t used = uint32_t(entries); // clrUsed now says how long the table is
-            for (int i = 0; i < 4; ++i)
-                packed[32 + size_t(i)] = uint8_t(used >> (8 * i));
-            if (entries == 0 && h.bitCount <= 8) {
-                // clrUsed 0 would mean a full table: give one, all black.
-                packed.resize(packed.size() + (size_t(1) << h.bitCount) * h.entrySize, 0);
-            }
-        } else if (h.bitCount <= 8) {
-            // No clrUsed field: pad to the full table with black.
-            packed.resize(h.tableOffset + (size_t(1) << h.bitCount) * h.entrySize, 0);
-        }
-        packed.insert(packed.end(), dib.begin() + ptrdiff_t(bitsAt), dib.end());
-        picture.dib = std::make_shared<const std::vector<uint8_t>>(std::move(packed));
+// A gap before the bits or a short table: repack so the DIB reads on its own, as a clipboard DIB must
+// (header and masks, the table as given, the bits straight after).
+std::vector<uint8_t> repack(std::span<const uint8_t> dib, const DecodedFile& d) {
+    const Header& h = d.header;
+    std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.tableOffset));
+    const size_t given = size_t(d.entries) * h.entrySize;
+    packed.insert(packed.end(), dib.begin() + ptrdiff_t(h.tableOffset),
+                  dib.begin() + ptrdiff_t(h.tableOffset + given));
+    if (h.size >= 36) {
+        const uint32_t used = uint32_t(d.entries); // clrUsed now says how long the table is
+        for (int i = 0; i < 4; ++i)
+            packed[32 + size_t(i)] = uint8_t(used >> (8 * i));
+        // clrUsed 0 would mean a full table: give one, all black.
+        if (d.entries == 0 && h.bitCount <= 8)
+            packed.resize(packed.size() + (size_t(1) << h.bitCount) * h.entrySize, 0);
+    } else if (h.bitCount <= 8) {
+        // No clrUsed field: pad to the full table with black.
+        packed.resize(h.tableOffset + (size_t(1) << h.bitCount) * h.entrySize, 0);
     }
-    return picture;
+    packed.insert(packed.end(), dib.begin() + ptrdiff_t(d.bitsAt), dib.end());
+    return packed;
+}
+
+} // namespace
+
+Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs) {
+    Result<DecodedFile> r = decodeFile(file, codecs);
+    if (!r) return r.error();
+    DecodedFile& d = r.value();
+    const std::span<const uint8_t> dib = file.subspan(kFileHeader);
+    d.picture.dib = std::make_shared<const std::vector<uint8_t>>(
+        d.contiguous ? std::vector<uint8_t>(dib.begin(), dib.end()) : repack(dib, d));
+    return std::move(d.picture);
+}
+
+Result<Picture> decodeBmpFile(std::vector<uint8_t>&& file, const Codecs& codecs) {
+    Result<DecodedFile> r = decodeFile(file, codecs);
+    if (!r) return r.error();
+    DecodedFile& d = r.value();
+    if (d.contiguous) {
+        // The file's own buffer becomes the kept DIB: moving 14 bytes out costs far less than a copy.
+        file.erase(file.begin(), file.begin() + kFileHeader);
+        d.picture.dib = std::make_shared<const std::vector<uint8_t>>(std::move(file));
+    } else {
+        d.picture.dib =
+            std::make_shared<const std::vector<uint8_t>>(repack(std::span(file).subspan(kFileHeader), d));
+    }
+    return std::move(d.picture);
 }
 
 Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
@@ -187,9 +224,8 @@ Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
     // A 32-bpp entry with any non-zero alpha ignores the AND mask; all others use it.
     const uint64_t xorBytes = rowStride(h) * uint64_t(h.height);
     if (h.bitCount == 32 && h.compression == Compression::Rgb) {
-        bool anyAlpha = false;
-        for (size_t i = 3; i < xorBytes && !anyAlpha; i += 4)
-            anyAlpha = bits[i] != 0;
+        // Opaque after decoding means every alpha byte was 0 or every one was 255: the first pixel tells.
+        const bool anyAlpha = image.hasAlpha || bits[3] != 0;
         if (anyAlpha) return image;
     }
     const size_t maskStride = (size_t(h.width) + 31) / 32 * 4;

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace orvane::pictures {
 
 // A BMP file: the 14-byte "BM" file header, then a packed DIB. The Picture keeps the packed DIB's bytes.
 Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs = {});
+// The same, taking over the file's buffer: the kept DIB is that buffer less its file header, not a copy
+// (for a 100 MB bitmap the copy would cost as much as the decode).
+Result<Picture> decodeBmpFile(std::vector<uint8_t>&& file, const Codecs& codecs = {});
 
 // A packed DIB: info header, masks, colour table, then the bits straight after.
 Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs = {});

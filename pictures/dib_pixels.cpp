@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace orvane::pictures::dib {
 
 namespace {
@@ -55,7 +59,7 @@ uint32_t load32(const uint8_t* p) {
     return v;
 }
 
-void unpack24(const uint8_t* src, uint32_t* dst, int width) {
+void unpack24Scalar(const uint8_t* src, uint32_t* dst, int width) {
     int x = 0;
     // Four pixels from three little-endian words: fewer loads than byte by byte.
     for (; x + 4 <= width; x += 4, src += 12) {
@@ -68,6 +72,130 @@ void unpack24(const uint8_t* src, uint32_t* dst, int width) {
     for (; x < width; ++x, src += 3)
         dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
 }
+
+// 32-bit pixels copied with alpha forced opaque.
+void copyOpaqueScalar(const uint8_t* src, uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x)
+        dst[x] = kOpaque | load32(src + 4 * x);
+}
+
+#if defined(__x86_64__)
+// Byte shuffles do the 24-to-32 spread in one instruction per four pixels; every x86-64 made since 2006 has
+// them, and the check below keeps the scalar path for the rest.
+__attribute__((target("ssse3"))) void unpack24Ssse3(const uint8_t* src, uint32_t* dst, int width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+    int x = 0;
+    // Each 16-byte load uses 12 bytes; stop while 4 spare bytes remain inside the row.
+    for (; x + 18 <= width; x += 16, src += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 24));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 36));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4),
+                         _mm_or_si128(_mm_shuffle_epi8(b, spread), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 8),
+                         _mm_or_si128(_mm_shuffle_epi8(c, spread), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 12),
+                         _mm_or_si128(_mm_shuffle_epi8(d, spread), opaque));
+    }
+    unpack24Scalar(src, dst + x, width - x);
+}
+
+void copyOpaque(const uint8_t* src, uint32_t* dst, int width) {
+    const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(a, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_or_si128(b, opaque));
+    }
+    copyOpaqueScalar(src + 4 * x, dst + x, width - x);
+}
+
+// A straight copy that also gathers the OR and AND of every pixel (for the alpha checks).
+void copyTracking(const uint8_t* src, uint32_t* dst, int width, uint32_t& orAll, uint32_t& andAll) {
+    __m128i o = _mm_setzero_si128(), a = _mm_set1_epi32(-1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), v);
+        o = _mm_or_si128(o, v);
+        a = _mm_and_si128(a, v);
+    }
+    alignas(16) uint32_t ov[4], av[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ov), o);
+    _mm_store_si128(reinterpret_cast<__m128i*>(av), a);
+    for (int i = 0; i < 4; ++i) {
+        orAll |= ov[i];
+        andAll &= av[i];
+    }
+    for (; x < width; ++x) {
+        const uint32_t v = load32(src + 4 * x);
+        dst[x] = v;
+        orAll |= v;
+        andAll &= v;
+    }
+}
+
+// The OR and AND of every pixel, without copying (the alpha check that must precede a copy).
+void scan(const uint8_t* src, int width, uint32_t& orAll, uint32_t& andAll) {
+    __m128i o = _mm_setzero_si128(), a = _mm_set1_epi32(-1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        o = _mm_or_si128(o, v);
+        a = _mm_and_si128(a, v);
+    }
+    alignas(16) uint32_t ov[4], av[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ov), o);
+    _mm_store_si128(reinterpret_cast<__m128i*>(av), a);
+    for (int i = 0; i < 4; ++i) {
+        orAll |= ov[i];
+        andAll &= av[i];
+    }
+    for (; x < width; ++x) {
+        orAll |= load32(src + 4 * x);
+        andAll &= load32(src + 4 * x);
+    }
+}
+
+bool haveSsse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+
+void unpack24(const uint8_t* src, uint32_t* dst, int width) {
+    if (haveSsse3())
+        unpack24Ssse3(src, dst, width);
+    else
+        unpack24Scalar(src, dst, width);
+}
+#else
+void unpack24(const uint8_t* src, uint32_t* dst, int width) {
+    unpack24Scalar(src, dst, width);
+}
+void scan(const uint8_t* src, int width, uint32_t& orAll, uint32_t& andAll) {
+    for (int x = 0; x < width; ++x) {
+        orAll |= load32(src + 4 * x);
+        andAll &= load32(src + 4 * x);
+    }
+}
+void copyOpaque(const uint8_t* src, uint32_t* dst, int width) {
+    copyOpaqueScalar(src, dst, width);
+}
+void copyTracking(const uint8_t* src, uint32_t* dst, int width, uint32_t& orAll, uint32_t& andAll) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t v = load32(src + 4 * x);
+        dst[x] = v;
+        orAll |= v;
+        andAll &= v;
+    }
+}
+#endif
 
 // One colour channel of a bit-field pixel, widened to 8 bits by proper scaling (5-bit 31 becomes 255).
 struct Channel {
@@ -106,14 +234,10 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
         // As the major browsers do: the fourth byte is alpha only when some pixel has a non-zero one.
         bool anyAlpha = false, allOpaque = true;
         for (int y = 0; y < h.height && !(anyAlpha && !allOpaque); ++y) {
-            const uint8_t* src = base + size_t(y) * stride;
-            unsigned orA = 0, andA = 0xFF;
-            for (int x = 0; x < h.width; ++x) {
-                orA |= src[4 * x + 3];
-                andA &= src[4 * x + 3];
-            }
-            anyAlpha = anyAlpha || orA != 0;
-            allOpaque = allOpaque && andA == 0xFF;
+            uint32_t orAll = 0, andAll = 0xFFFFFFFFu;
+            scan(base + size_t(y) * stride, h.width, orAll, andAll);
+            anyAlpha = anyAlpha || (orAll & kOpaque) != 0;
+            allOpaque = allOpaque && (andAll & kOpaque) == kOpaque;
         }
         const bool useAlpha = anyAlpha && !allOpaque;
         for (int y = 0; y < h.height; ++y) {
@@ -125,8 +249,7 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
                     for (int x = 0; x < h.width; ++x)
                         dst[x] = __builtin_bswap32(dst[x]);
             } else {
-                for (int x = 0; x < h.width; ++x)
-                    dst[x] = kOpaque | load32(src + 4 * x);
+                copyOpaque(src, dst, h.width);
             }
         }
         return useAlpha;
@@ -166,25 +289,13 @@ bool unpackBitfields(const Header& h, std::span<const uint8_t> bits, uint32_t* o
         (m.alpha == 0 || m.alpha == 0xFF000000u)) {
         // The common layout is ARGB32 already: copy, forcing alpha when there is none.
         if (m.alpha == 0) {
-            for (int y = 0; y < h.height; ++y) {
-                const uint8_t* src = base + size_t(y) * stride;
-                uint32_t* dst = outRow(h, out, y);
-                for (int x = 0; x < h.width; ++x)
-                    dst[x] = kOpaque | load32(src + 4 * x);
-            }
+            for (int y = 0; y < h.height; ++y)
+                copyOpaque(base + size_t(y) * stride, outRow(h, out, y), h.width);
             return false;
         }
         uint32_t orAll = 0, andAll = 0xFFFFFFFFu;
-        for (int y = 0; y < h.height; ++y) {
-            const uint8_t* src = base + size_t(y) * stride;
-            uint32_t* dst = outRow(h, out, y);
-            for (int x = 0; x < h.width; ++x) {
-                const uint32_t v = load32(src + 4 * x);
-                dst[x] = v;
-                orAll |= v;
-                andAll &= v;
-            }
-        }
+        for (int y = 0; y < h.height; ++y)
+            copyTracking(base + size_t(y) * stride, outRow(h, out, y), h.width, orAll, andAll);
         if ((orAll & kOpaque) == 0) {
             // An alpha mask whose every value is zero is taken as unused, as browsers do.
             for (size_t i = 0, n = size_t(h.width) * size_t(h.height); i < n; ++i)

@@ -10,9 +10,26 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace orvane::pictures::dib {
 
 namespace {
+
+// Runs are short enough that the compiler's own fill loop does not pay off; four pixels a store does.
+void fill32(uint32_t* dst, int n, uint32_t value) {
+    int i = 0;
+#if defined(__x86_64__)
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
+    }
+#endif
+    for (; i < n; ++i) dst[i] = value;
+}
 
 class RleWriter {
   public:
@@ -56,7 +73,7 @@ class RleWriter {
     void fill(int from, int to) {
         from = std::min(from, h_.width);
         if (from >= to) return;
-        std::fill(row() + from, row() + to, 0u);
+        fill32(row() + from, to - from, 0u);
         skipped_ = true;
     }
 
@@ -88,7 +105,7 @@ bool unpackRle(const Header& h, const Palette& palette, std::span<const uint8_t>
             const int put = std::min<int>(int(count), w.room());
             uint32_t* dst = w.cursor();
             if (kind == Compression::Rle8) {
-                std::fill(dst, dst + put, pal[code]);
+                fill32(dst, put, pal[code]);
             } else if (kind == Compression::Rle4) {
                 const uint32_t hi = pal[code >> 4], lo = pal[code & 15];
                 for (int i = 0; i < put; ++i)
@@ -96,7 +113,7 @@ bool unpackRle(const Header& h, const Palette& palette, std::span<const uint8_t>
             } else {
                 // RLE24: the count, then one blue-green-red pixel; code is its blue.
                 if (pos + 2 > n) break;
-                std::fill(dst, dst + put, bgr(d + pos - 1));
+                fill32(dst, put, bgr(d + pos - 1));
                 pos += 2;
             }
             w.advance(int(count));

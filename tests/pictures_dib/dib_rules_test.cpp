@@ -204,10 +204,14 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
     DibSpec spec{
         .width = 1, .height = 1, .bitCount = 8, .palette = {0x0000FF, 0x00FF00}, .bits = rows({{1}})};
     const Bytes dib = packedDib(spec);
-    Result<Picture> plain = decodeBmpFile(bmpFile(spec));
-    ASSERT_TRUE(plain.ok()) << plain.error().message;
-    EXPECT_EQ(plain.value().kind, PictureKind::Bitmap);
-    EXPECT_EQ(*plain.value().dib, dib);
+    const Bytes file = bmpFile(spec);
+    // Borrowing the file's bytes or taking over its buffer keep the same DIB.
+    for (Result<Picture> plain : {decodeBmpFile(file), decodeBmpFile(Bytes(file))}) {
+        ASSERT_TRUE(plain.ok()) << plain.error().message;
+        EXPECT_EQ(plain.value().kind, PictureKind::Bitmap);
+        EXPECT_EQ(pixels(plain.value().images.at(0)), std::vector<uint32_t>{kGreen});
+        EXPECT_EQ(*plain.value().dib, dib);
+    }
 
     // Four unused bytes between the table and the bits: the picture is the same, and the kept DIB reads on
     // its own without them.
@@ -227,7 +231,8 @@ TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
                  .bitCount = 8,
                  .palette = {0x0000FF, 0x00FF00},
                  .bits = rows({{1, 2}})};
-    Result<Picture> r = decodeBmpFile(bmpFile(spec));
+    const Bytes file = bmpFile(spec);
+    Result<Picture> r = decodeBmpFile(file);
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(pixels(r.value().images.at(0)), (std::vector<uint32_t>{kGreen, kBlack}));
     // The kept DIB carries the full table its header implies, so it decodes alone to the same picture.
