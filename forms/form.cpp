@@ -84,7 +84,7 @@ Twips screenHeight() {
 }
 
 Form::Form(const FormSettings& settings, std::span<const Control> controls, const QIcon& icon)
-    : QWidget(nullptr, flagsFor(settings)) {
+    : QWidget(nullptr, flagsFor(settings)), frameCloseAllowed_(settings.controlBox) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(qs(settings.title));
     if (!icon.isNull()) setWindowIcon(icon);

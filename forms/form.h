@@ -58,7 +58,8 @@ class Form : public QWidget {
     // The control that has the focus when the form is shown: its first tab stop.
     QWidget* firstTabStop() const;
 
-    // A form that may not be closed through its frame refuses the close command there.
+    // A form that may not be closed through its frame refuses the close command there; by default one
+    // without a control box (and so without a close command of its own) refuses.
     void setFrameCloseAllowed(bool allowed) { frameCloseAllowed_ = allowed; }
 
   signals:

@@ -4,6 +4,11 @@
 . "$(dirname "$0")/lib.sh"
 out=${ORVANE_SCREENSHOT_TO:-${ORVANE_SCREENSHOT:?}}
 
+# Started in a folder of the program's own pictures, so the lists show what a user would see.
+folder=$(mktemp -d)/Pictures
+mkdir -p "$folder"
+cp "$(dirname "$0")"/../../assets/*.ico "$(dirname "$0")"/../../assets/*.dib "$folder"/
+cd "$folder"
 start "$ORVANE"
 id=$(window_of "$pid" " Orvane : Windows' Images Viewer")
 sleep 0.3 # the first paint

@@ -183,14 +183,19 @@ TEST(Form, OuterFrameMovesToAnyPositionNegativeIncluded) {
 }
 
 TEST(Form, CloseThroughTheFrameIsReportedUnlessRefused) {
+    // The window manager may offer a close button even to a window without a control box: it refuses.
+    FormSettings noBox = settings;
+    noBox.controlBox = false;
+    Form refusing(noBox, rows);
+    refusing.show();
+    QSignalSpy refused(&refusing, &Form::closedThroughFrame);
+    refusing.windowHandle()->close();
+    EXPECT_TRUE(refusing.isVisible());
+    EXPECT_EQ(refused.count(), 0);
+
     TestForm form;
     form.show();
     QSignalSpy closed(&form, &Form::closedThroughFrame);
-    form.setFrameCloseAllowed(false);
-    form.windowHandle()->close();
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(closed.count(), 0);
-    form.setFrameCloseAllowed(true);
     form.windowHandle()->close();
     EXPECT_EQ(closed.count(), 1);
 }
