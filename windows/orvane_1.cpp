@@ -2,6 +2,7 @@
 
 #include "app/window_model.h"
 #include "forms/controls.h"
+#include "windows/icons.h"
 #include "windows/orvane_4.h"
 
 namespace orvane::windows {
@@ -56,7 +57,7 @@ constexpr Control controls[] = {
 
 } // namespace
 
-orvane_1::orvane_1() : Form(settings, controls) {
+orvane_1::orvane_1() : Form(settings, controls, programIcon()) {
     onClick("Command7", [this] { Command7_Click(); });
     connectBrowsing();
 }

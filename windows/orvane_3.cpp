@@ -1,5 +1,7 @@
 #include "windows/orvane_3.h"
 
+#include "windows/icons.h"
+
 namespace orvane::windows {
 
 namespace {
@@ -16,6 +18,6 @@ constexpr FormSettings settings{
 };
 } // namespace
 
-orvane_3::orvane_3() : Form(settings, {}) {}
+orvane_3::orvane_3() : Form(settings, {}, programIcon()) {}
 
 } // namespace orvane::windows

@@ -1,5 +1,7 @@
 #include "windows/orvane_4.h"
 
+#include "windows/icons.h"
+
 namespace orvane::windows {
 
 namespace {
@@ -18,6 +20,6 @@ constexpr FormSettings settings{
 };
 } // namespace
 
-orvane_4::orvane_4() : Form(settings, {}) {}
+orvane_4::orvane_4() : Form(settings, {}, supportIcon()) {}
 
 } // namespace orvane::windows

@@ -205,6 +205,20 @@ TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
     EXPECT_EQ(model.find<orvane_4>(), nullptr);
 }
 
+TEST(StoredWindows, WindowsCarryTheirIcons) {
+    orvane_1 main;
+    orvane_3 view;
+    orvane_4 support;
+    const QImage eye = main.windowIcon().pixmap(32, 32).toImage();
+    const QImage tick = support.windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(eye.size(), QSize(32, 32));
+    ASSERT_EQ(tick.size(), QSize(32, 32));
+    EXPECT_EQ(view.windowIcon().pixmap(32, 32).toImage(), eye);
+    EXPECT_NE(tick, eye);
+    EXPECT_EQ(qAlpha(eye.pixel(0, 0)), 255); // the eye is fully opaque, the tick has a transparent ground
+    EXPECT_EQ(qAlpha(tick.pixel(0, 0)), 0);
+}
+
 TEST(StoredWindows, ViewAndSupportWindowsAsStored) {
     orvane_3 view;
     EXPECT_EQ(view.windowTitle(), "");
