@@ -13,6 +13,11 @@ using namespace dib;
 
 namespace dib {
 
+// Compressed data (run-length or Huffman; the compressed stream is biSizeImage bytes when that is given and
+// fits) may claim up to this many pixels whatever its length, and more only in proportion to it.
+constexpr size_t kCompressedPixelsFree = size_t(1) << 24;
+constexpr size_t kCompressedPixelsPerByte = 4096;
+
 Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<const uint8_t> bits,
                          const Codecs& codecs) {
     if (h.compression == Compression::Jpeg || h.compression == Compression::Png) {
@@ -36,8 +41,15 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
         const uint64_t needed =
             stride * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.bitCount) + 7) / 8;
         if (bits.size() < needed) return truncated();
-    } else if (bits.empty()) {
-        return truncated();
+    } else {
+        if (h.sizeImage != 0 && h.sizeImage <= bits.size()) bits = bits.first(h.sizeImage);
+        if (bits.empty()) return truncated();
+        // A few bytes of run-length or Huffman data can claim a huge picture of nothing. Real files never
+        // reach this ratio (a full RLE8 run is 127 pixels a byte, a blank fax row about 500), so past 16M
+        // pixels we refuse rather than fill gigabytes for a tiny file.
+        if (count > kCompressedPixelsFree && count / kCompressedPixelsPerByte > bits.size())
+            return corrupt("the compressed data is too short for a " + std::to_string(h.width) + " \u00d7 " +
+                           std::to_string(h.height) + " picture");
     }
 
     Image image;
@@ -65,18 +77,13 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
         break;
     case Compression::Rle4:
     case Compression::Rle8:
-    case Compression::Rle24: {
-        // The run-length data is biSizeImage bytes when that is given and fits.
-        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
-        image.hasAlpha = unpackRle(h, palette, bits.first(length), out);
+    case Compression::Rle24:
+        image.hasAlpha = unpackRle(h, palette, bits, out);
         break;
-    }
-    case Compression::Huffman1D: {
-        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
-        if (!unpackHuffman(h, palette, bits.first(length), out, image.hasAlpha))
+    case Compression::Huffman1D:
+        if (!unpackHuffman(h, palette, bits, out, image.hasAlpha))
             return corrupt("the bitmap's Huffman-coded data is corrupt");
         break;
-    }
     case Compression::Jpeg:
     case Compression::Png:
         break; // handled above

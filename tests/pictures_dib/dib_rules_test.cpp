@@ -300,6 +300,10 @@ std::vector<BadCase> badCases() {
     holes.compression = 3;
     holes.masks = {0x00FF00FF, 0x0000FF00, 0};
     cases.push_back({"mask_with_holes", packedDib(holes), ErrorKind::Corrupt, nullptr});
+    DibSpec blank{
+        .width = 16384, .height = 16384, .bitCount = 8, .compression = 1, .palette = {0}, .bits = {0, 1}};
+    cases.push_back({"rle_of_two_bytes_claiming_a_huge_picture", packedDib(blank), ErrorKind::Corrupt,
+                     "the compressed data is too short for a 16384 \u00d7 16384 picture"});
     return cases;
 }
 

@@ -64,14 +64,15 @@ Result<Image> decodeSuiteFile(const fs::path& path) {
 
 // How far a decoded picture is from a reference: the largest channel difference, where fully transparent
 // pixels match any colour. -1 when the sizes differ.
-int distance(const Image& image, const QImage& reference) {
+int distance(const QImage& picture, const QImage& reference) {
     const QImage ref = reference.convertToFormat(QImage::Format_ARGB32);
-    if (ref.width() != image.width || ref.height() != image.height) return -1;
+    const QImage pic = picture.convertToFormat(QImage::Format_ARGB32);
+    if (pic.isNull() || ref.size() != pic.size()) return -1;
     int worst = 0;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < pic.height(); ++y) {
         const auto* want = reinterpret_cast<const uint32_t*>(ref.constScanLine(y));
-        const uint32_t* got = image.pixels.get() + size_t(y) * size_t(image.width);
-        for (int x = 0; x < image.width; ++x) {
+        const auto* got = reinterpret_cast<const uint32_t*>(pic.constScanLine(y));
+        for (int x = 0; x < pic.width(); ++x) {
             const uint32_t a = got[x], b = want[x];
             if ((a >> 24) == 0 && (b >> 24) == 0) continue;
             for (int shift = 0; shift < 32; shift += 8)
@@ -79,6 +80,13 @@ int distance(const Image& image, const QImage& reference) {
         }
     }
     return worst;
+}
+
+int distance(const Image& image, const QImage& reference) {
+    // Wraps our pixels without a copy; they are straight ARGB32 as Qt's format is.
+    const QImage wrapped(reinterpret_cast<const uchar*>(image.pixels.get()), image.width, image.height,
+                         qsizetype(image.width) * 4, QImage::Format_ARGB32);
+    return distance(wrapped, reference);
 }
 
 QImage reference(const std::string& name) {
@@ -93,6 +101,7 @@ QImage reference(const std::string& name) {
 struct GoodCase {
     const char* file;
     const char* reference;
+    std::vector<const char*> others = {}; // the other pictures the notes accept (for judging other readers)
 };
 
 // Every good file with the picture it must give, exactly.
@@ -124,7 +133,7 @@ const GoodCase kGood[] = {
     {"rgb32bfdef.bmp", "rgb24.png"},
     {"rgb32bf.bmp", "rgb24.png"},
     // A viewer may stretch non-square pixels; we show the stored pixels, the "squashed" reference.
-    {"pal8nonsquare.bmp", "pal8nonsquare-e.png"},
+    {"pal8nonsquare.bmp", "pal8nonsquare-e.png", {"pal8nonsquare-v.png"}},
 };
 
 TEST(BmpSuite, every_good_file_matches_its_reference_exactly) {
@@ -148,6 +157,7 @@ struct QuestionCase {
     const char* reference;
     Verdict verdict;
     int tolerance;
+    std::vector<const char*> others = {}; // the other pictures the notes accept (for judging other readers)
 };
 
 const QuestionCase kQuestionable[] = {
@@ -156,10 +166,10 @@ const QuestionCase kQuestionable[] = {
     {"pal2.bmp", "pal2.png", Verdict::Correct, 0},
     {"pal2color.bmp", "pal2color.png", Verdict::Correct, 0},
     // Skipped run-length pixels are transparent: the first of the three pictures the notes allow.
-    {"pal4rlecut.bmp", "pal4rlecut.png", Verdict::Correct, 0},
-    {"pal4rletrns.bmp", "pal4rletrns.png", Verdict::Correct, 0},
-    {"pal8rlecut.bmp", "pal8rlecut.png", Verdict::Correct, 0},
-    {"pal8rletrns.bmp", "pal8rletrns.png", Verdict::Correct, 0},
+    {"pal4rlecut.bmp", "pal4rlecut.png", Verdict::Correct, 0, {"pal4rlecut-0.png", "pal4rlecut-b.png"}},
+    {"pal4rletrns.bmp", "pal4rletrns.png", Verdict::Correct, 0, {"pal4rletrns-0.png", "pal4rletrns-b.png"}},
+    {"pal8rlecut.bmp", "pal8rlecut.png", Verdict::Correct, 0, {"pal8rlecut-0.png", "pal8rlecut-b.png"}},
+    {"pal8rletrns.bmp", "pal8rletrns.png", Verdict::Correct, 0, {"pal8rletrns-0.png", "pal8rletrns-b.png"}},
     {"pal8offs.bmp", "pal8.png", Verdict::Correct, 0},
     {"pal8oversizepal.bmp", "pal8.png", Verdict::Correct, 0},
     {"pal8os2-hs.bmp", "pal8.png", Verdict::Correct, 0},
@@ -172,7 +182,7 @@ const QuestionCase kQuestionable[] = {
     {"rgb16-231.bmp", "rgb16-231.png", Verdict::Correct, 0},
     {"rgb16-3103.bmp", "rgb16-3103.png", Verdict::Correct, 0},
     // The unused top bit is never alpha.
-    {"rgb16faketrns.bmp", "rgb16.png", Verdict::Correct, 0},
+    {"rgb16faketrns.bmp", "rgb16.png", Verdict::Correct, 0, {"rgb16faketrns.png"}},
     {"rgb24jpeg.bmp", "rgb24.jpg", Verdict::Correct, 0},
     {"rgb24png.bmp", "rgb24.png", Verdict::Correct, 0},
     {"rgb24largepal.bmp", "rgb24.png", Verdict::Correct, 0},
@@ -184,7 +194,7 @@ const QuestionCase kQuestionable[] = {
     {"rgb32-7187.bmp", "rgb32-7187.png", Verdict::Correct, 0},
     {"rgb32-xbgr.bmp", "rgb24.png", Verdict::Correct, 0},
     // 32-bpp BI_RGB takes its fourth byte as alpha once any is non-zero, as browsers do.
-    {"rgb32fakealpha.bmp", "fakealpha.png", Verdict::Acceptable, 0},
+    {"rgb32fakealpha.bmp", "fakealpha.png", Verdict::Acceptable, 0, {"rgb24.png"}},
     {"rgb32h52.bmp", "rgb24.png", Verdict::Correct, 0},
     {"rgba16-1924.bmp", "rgba16-1924.png", Verdict::Correct, 0},
     {"rgba16-4444.bmp", "rgba16-4444.png", Verdict::Correct, 0},
@@ -272,6 +282,51 @@ TEST(BmpSuite, every_file_decodes_to_its_committed_checksum) {
     ASSERT_TRUE(in) << "no checksum list at " << ORVANE_DIB_CHECKSUMS;
     const std::string expected((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(actual, expected);
+}
+
+// Qt's own BMP reader on the same files and the same criteria, printed as a table beside ours. Where Qt
+// shows a file as the suite wants, so must we.
+TEST(BmpSuite, we_match_the_suite_wherever_qt_does) {
+    SKIP_WITHOUT_SUITE();
+    struct Row {
+        std::string file;
+        std::string reference;
+        int tolerance;
+        std::vector<const char*> others;
+    };
+    std::vector<Row> rows;
+    for (const GoodCase& c : kGood)
+        rows.push_back({std::string("g/") + c.file, c.reference, 0, c.others});
+    for (const QuestionCase& c : kQuestionable)
+        rows.push_back({std::string("q/") + c.file, c.reference, c.tolerance, c.others});
+    int oursGood = 0, qtGood = 0, oursQuestionable = 0, qtQuestionable = 0;
+    std::string table;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QImage ref = reference(row.reference);
+        Result<Image> r = decodeSuiteFile(kSuite / row.file);
+        const int ours = r.ok() ? distance(r.value(), ref) : -1;
+        QImageReader reader(QString::fromStdString((kSuite / row.file).string()));
+        const QImage qtImage = reader.read();
+        const int qt = distance(qtImage, ref);
+        const bool oursOk = ours >= 0 && ours <= row.tolerance;
+        bool qtOk = qt >= 0 && qt <= row.tolerance;
+        // Qt may show any of the pictures the notes accept.
+        for (const char* other : row.others) {
+            const int d = distance(qtImage, reference(other));
+            qtOk = qtOk || (d >= 0 && d <= row.tolerance);
+        }
+        if (qtOk) {
+            EXPECT_TRUE(oursOk);
+        }
+        const bool good = row.file[0] == 'g';
+        (good ? oursGood : oursQuestionable) += oursOk;
+        (good ? qtGood : qtQuestionable) += qtOk;
+        table += row.file + ": ours " + (oursOk ? "yes" : "no") + ", Qt " + (qtOk ? "yes" : "no") + "\n";
+    }
+    std::printf("%sgood: ours %d, Qt %d of %zu; questionable: ours %d, Qt %d of %zu\n", table.c_str(),
+                oursGood, qtGood, std::size(kGood), oursQuestionable, qtQuestionable,
+                std::size(kQuestionable));
 }
 
 } // namespace
