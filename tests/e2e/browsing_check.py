@@ -1,0 +1,171 @@
+"""Drives the real program's browsing panel and reads it back through AT-SPI (run by browsing.sh, inside
+a private session bus). Exits 0 when every check holds, 1 with the first failure otherwise."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+program, start = sys.argv[1], sys.argv[2]
+TITLE = " Orvane : Windows' Images Viewer"
+children = []
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=5.0):
+    """Polls probe() until it returns something true; the program answers in its own time."""
+    deadline = time.monotonic() + seconds
+    last = None
+    while time.monotonic() < deadline:
+        try:
+            last = probe()
+            if last:
+                return last
+        except Exception as error:  # a tree being rebuilt under the reader
+            last = error
+        time.sleep(0.05)
+    fail(f"{what} (last seen: {last!r})")
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def accessibility_on():
+    out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                          "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get",
+                          "org.a11y.Status", "IsEnabled"], capture_output=True, text=True)
+    return "true" in out.stdout
+
+
+def states(acc):
+    return {pyatspi.stateToString(s) for s in acc.getState().getStates()}
+
+
+def kids(acc):
+    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+
+
+def top(acc):
+    return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+
+
+def app_of(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in kids(desktop):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+try:
+    # In a process group of its own: the bus daemon it starts outlives it otherwise, holding the test's output.
+    children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
+                                     start_new_session=True))
+    wait_for("the accessibility bus is on", accessibility_on)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    orvane = subprocess.Popen([program], cwd=start, env=env)
+    children.append(orvane)
+
+    window = wait_for("the main window in the accessibility tree",
+                      lambda: next(w for w in kids(app_of(orvane.pid)) if w.name == TITLE and
+                                   "showing" in states(w)))
+    controls = kids(window)
+    combos = sorted((c for c in controls if c.getRoleName() == "combo box"), key=top)
+    lists = sorted((c for c in controls if c.getRoleName() == "list"), key=top)
+    checks = [c for c in controls if c.getRoleName() == "check box"]
+    if len(combos) != 2 or len(lists) != 2 or len(checks) != 1:
+        fail(f"controls: {[c.getRoleName() for c in controls]}")
+    (combo1, drive1), (file1, dir1), check1 = combos, lists, checks[0]
+
+    def files():
+        return [row.name for row in kids(file1)]
+
+    def current_folder():
+        return next((row.name for row in kids(dir1) if "selected" in states(row)), None)
+
+    def expect(what, probe, wanted):
+        wait_for(f"{what} is {wanted!r}", lambda: probe() == wanted)
+
+    # At start: no type chosen, the four kinds listed in order, dot files and other kinds left out, the
+    # name that is not UTF-8 shown with a replacement character; the box unchecked.
+    expect("the type list's text", lambda: combo1.name, "")
+    expect("the file list", files, ["a.bmp", "B.BMP", "c.ico", "d.wmf", "e.dib", "\ufffd.bmp"])
+    expect("the current folder", current_folder, "start")
+    if "checked" in states(check1):
+        fail("Icon Size is checked at start")
+    if "/" not in drive1.name:
+        fail(f"the drive list shows {drive1.name!r}")
+
+    wid = wait_for("the window's id", lambda: subprocess.run(
+        ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(orvane.pid), "--name", TITLE],
+        capture_output=True, text=True).stdout.split()[0])
+    xdotool("windowactivate", "--sync", wid)
+
+    # Shift+Tab from "&View" reaches the type list; a letter chooses the entry it starts.
+    xdotool("key", "--clearmodifiers", "shift+Tab", "i")
+    expect("the type list's text", lambda: combo1.name, "Icon")
+    expect("the file list", files, ["c.ico"])
+    wait_for("Icon Size checked", lambda: "checked" in states(check1))
+    time.sleep(0.5)  # past the keyboard search's interval, so "b" starts a search of its own
+    xdotool("key", "b")
+    expect("the type list's text", lambda: combo1.name, "Bitmap")
+    expect("the file list", files, ["a.bmp", "B.BMP", "\ufffd.bmp"])
+    if "checked" not in states(check1):
+        fail("choosing Bitmap unchecked Icon Size")
+
+    # Into the folder list (Tab from the type list wraps to "&View", then four more), and open a folder
+    # that went away after it was listed: a message box names it, the lists stay.
+    os.rmdir(os.path.join(start, "gone"))
+    xdotool("key", "Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Return")
+    box = wait_for("a message box titled Orvane",
+                   lambda: next(w for w in kids(app_of(orvane.pid)) if w.name == "Orvane"))
+    texts = []
+
+    def collect(acc):
+        texts.append(acc.name or "")
+        for child in kids(acc):
+            collect(child)
+    collect(box)
+    said = " ".join(texts)
+    if "gone" not in said or "No such file or directory" not in said:
+        fail(f"the message box says {said!r}")
+    xdotool("key", "Return")  # its one button, OK
+    wait_for("the message box gone", lambda: all(w.name != "Orvane" or "showing" not in states(w)
+                                                 for w in kids(app_of(orvane.pid))))
+    expect("the file list", files, ["a.bmp", "B.BMP", "\ufffd.bmp"])
+
+    # A double click opens a folder; the file list follows with the same type.
+    xdotool("windowactivate", "--sync", wid)
+    xdotool("key", "Down")
+    sub = wait_for("the row of Sub selected",
+                   lambda: next(r for r in kids(dir1) if r.name == "Sub" and "selected" in states(r)))
+    box_of = sub.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", str(box_of.x + box_of.width // 2), str(box_of.y + box_of.height // 2),
+            "click", "--repeat", "2", "--delay", "80", "1")
+    expect("the current folder", current_folder, "Sub")
+    expect("the file list", files, ["s.bmp"])
+    expect("the type list's text", lambda: combo1.name, "Bitmap")
+
+    xdotool("key", "--clearmodifiers", "alt+e")
+    try:
+        orvane.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        fail("Alt+E did not end the program")
+    print("ok")
+finally:
+    for child in reversed(children):
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    try:
+        os.killpg(children[0].pid, signal.SIGKILL)  # the accessibility bus and its registry
+    except (IndexError, ProcessLookupError):
+        pass
