@@ -92,13 +92,39 @@ void FolderList::setDrive(std::string_view root) {
     emit changed();
 }
 
+namespace {
+// Painted here rather than asked of the style: on X11 the style looks the folder icons up in the desktop's
+// icon theme, and that loads every image format plugin, about 15 ms of the program's start-up.
+QIcon paintFolderIcon(bool open) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QColor edge(0x80, 0x60, 0x00), back(0xE0, 0xB0, 0x30), front(0xF8, 0xD8, 0x60);
+    p.setPen(edge);
+    p.setBrush(back);
+    p.drawPolygon(
+        QPolygon({QPoint(1, 3), QPoint(6, 3), QPoint(7, 4), QPoint(14, 4), QPoint(14, 13), QPoint(1, 13)}));
+    p.setBrush(front);
+    if (open)
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));
+    else
+        p.drawRect(1, 6, 13, 7);
+    return QIcon(pixmap);
+}
+
+const QIcon& folderIcon(bool open) {
+    static const QIcon opened = paintFolderIcon(true), closed = paintFolderIcon(false);
+    return open ? opened : closed;
+}
+} // namespace
+
 void FolderList::display(const std::string& folder, FolderListing listing) {
     std::sort(listing.names.begin(), listing.names.end(),
               [](const std::string& a, const std::string& b) { return caselessLess(a, b); });
 
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon& open = folderIcon(true);
+    const QIcon& closed = folderIcon(false);
     const auto chain = folderChain(folder);
     int depth = 0;
     for (const auto& step : chain) {
