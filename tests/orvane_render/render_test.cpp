@@ -90,6 +90,24 @@ TEST_F(RenderTest, size_fills_the_box_and_thumbnail_fits_within_it) {
     }
 }
 
+TEST_F(RenderTest, size_stretches_with_whole_pixels_as_the_preview_box_does) {
+    orvane::testing::IconDibSpec dib;
+    dib.width = 2;
+    dib.height = 1;
+    dib.values = {0xFFFF0000, 0xFF0000FF};
+    const std::string input = write("pair.ico", iconFile({{.data = orvane::testing::iconDib(dib)}}));
+    const Run result = run({input, path("out.png"), "--size", "4x2"});
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    const QImage png(QString::fromStdString(path("out.png")), "PNG");
+    ASSERT_EQ(png.size(), QSize(4, 2));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(png.pixel(0, y), 0xFFFF0000u);
+        EXPECT_EQ(png.pixel(1, y), 0xFFFF0000u);
+        EXPECT_EQ(png.pixel(2, y), 0xFF0000FFu);
+        EXPECT_EQ(png.pixel(3, y), 0xFF0000FFu);
+    }
+}
+
 TEST_F(RenderTest, failures_exit_non_zero_with_one_line_and_no_output) {
     const std::string icon = write("two.ico", twoSizeIcon());
     const std::string text = write("notes.bmp", {'h', 'i', '\n'});

@@ -110,8 +110,11 @@ int main(int argc, char** argv) {
         return fail(input, "metafiles are not supported yet", kCannotLoad);
     } else {
         image = pictures::qt::toQImage(picture.full());
+        // --size shows what the preview box shows: it stretches with nearest pixels, as StretchBlt does.
+        // A thumbnail is a reduction, where smoothing keeps thin lines visible.
         if (image.size() != target)
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = image.scaled(target, Qt::IgnoreAspectRatio,
+                                 thumbnail ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
     if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
 
