@@ -5,6 +5,7 @@
 #include "pictures/reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -79,20 +80,24 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
 
     const bool png = isPng(data);
     const std::optional<Peek> peek = png ? peekPng(data) : peekDib(data);
+    if (png && !peek) return Error{ErrorKind::Truncated, "the icon's PNG data is cut short"};
+    if (png && !codecs.png)
+        return Error{ErrorKind::Unsupported, "PNG-compressed icon entries cannot be read here"};
+    // Charged before decoding and kept even when the decode fails: many entries that each decode a huge
+    // picture and then fail must not add up to more work than one picture.
+    uint64_t charged = 0;
     if (peek) {
-        const uint64_t pixels = peek->width * peek->height;
-        if (pixels > kMaxPixels)
+        charged = peek->width * peek->height;
+        if (charged > kMaxPixels)
             return Error{ErrorKind::TooManyPixels,
                          "picture too large: " + dimensions(peek->width, peek->height)};
-        if (pixels > pixelBudget)
+        if (charged > pixelBudget)
             return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
+        pixelBudget -= charged;
     }
 
     Result<Image> image = Error{ErrorKind::Truncated, "the icon data is cut short"};
     if (png) {
-        if (!peek) return Error{ErrorKind::Truncated, "the icon's PNG data is cut short"};
-        if (!codecs.png)
-            return Error{ErrorKind::Unsupported, "PNG-compressed icon entries cannot be read here"};
         image = codecs.png(data);
         // The PNG header states the depth; the decoded image is always 32 bits.
         if (image) image.value().bitCount = peek->bitCount;
@@ -101,9 +106,11 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
     }
     if (!image) return image;
     const uint64_t pixels = uint64_t(image.value().width) * uint64_t(image.value().height);
-    if (pixels > pixelBudget)
-        return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
-    pixelBudget -= pixels;
+    if (pixels > charged) {
+        if (pixels - charged > pixelBudget)
+            return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
+        pixelBudget -= pixels - charged;
+    }
     return image;
 }
 
@@ -154,18 +161,22 @@ Result<Picture> decodeIcon(std::span<const uint8_t> file, const Codecs& codecs) 
     picture.kind = PictureKind::Icon;
     std::optional<Error> firstError;
     uint64_t pixelBudget = kMaxPixels;
-    // An entry listed twice (same data) is decoded once; the copies share its pixels.
+    // An entry listed twice (same data) is decoded once: the copies share its pixels, or its failure.
+    constexpr size_t kFailed = SIZE_MAX;
     std::map<std::pair<uint32_t, uint32_t>, size_t> decoded;
     for (const IconEntry& entry : directory.value().entries) {
         const auto key = std::make_pair(entry.offset, entry.size);
         if (auto seen = decoded.find(key); seen != decoded.end()) {
-            const Image copy = picture.images[seen->second];
-            picture.images.push_back(copy);
+            if (seen->second != kFailed) {
+                const Image copy = picture.images[seen->second];
+                picture.images.push_back(copy);
+            }
             continue;
         }
         Result<Image> image = decodeEntry(file, entry, codecs, pixelBudget);
         if (!image) {
             if (!firstError) firstError = image.error();
+            decoded.emplace(key, kFailed);
             continue;
         }
         decoded.emplace(key, picture.images.size());

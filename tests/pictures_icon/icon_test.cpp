@@ -331,6 +331,11 @@ Result<Image> fakePng(std::span<const uint8_t> bytes) {
     return image;
 }
 
+Result<Image> failingPng(std::span<const uint8_t>) {
+    ++fakePngCalls;
+    return Error{ErrorKind::Corrupt, "the embedded PNG data is damaged"};
+}
+
 std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (uint32_t v : {width, height})
@@ -348,6 +353,14 @@ TEST(IconBad, entries_together_stay_under_the_pixel_cap) {
         decodeIcon(iconFile({{.data = pngHeader(16384, 16384)}, {.data = pngHeader(16384, 16384)}}), fake);
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_EQ(result.value().images.size(), 1u);
+    EXPECT_EQ(fakePngCalls, 1);
+
+    // Work counts too: an entry that decodes at length and then fails uses up its share all the same.
+    fakePngCalls = 0;
+    auto failing =
+        decodeIcon(iconFile({{.data = pngHeader(16384, 16384)}, {.data = pngHeader(16384, 16384)}}),
+                   Codecs{&failingPng, nullptr});
+    ASSERT_FALSE(failing.ok());
     EXPECT_EQ(fakePngCalls, 1);
 
     fakePngCalls = 0;
