@@ -109,7 +109,7 @@ QVariant FileNamesModel::data(const QModelIndex& index, int role) const {
     return displayText(names_[static_cast<std::size_t>(index.row())]);
 }
 
-FileList::FileList(QWidget* parent) : QListView(parent) {
+FileList::FileList(QWidget* parent, std::string_view pattern) : QListView(parent), pattern_(pattern) {
     setModel(&model_);
     // Every row is one line of text: measuring one row instead of all keeps a large folder quick to show.
     setUniformItemSizes(true);
@@ -119,7 +119,8 @@ FileList::FileList(QWidget* parent) : QListView(parent) {
     setTextElideMode(Qt::ElideRight);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (relisting_ || !current.isValid()) return;
+        // A current row that is not selected is no file chosen.
+        if (relisting_ || !current.isValid() || !selectionModel()->isSelected(current)) return;
         currentMovedByPress_ = true;
         emit clicked();
     });

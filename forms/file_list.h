@@ -49,8 +49,8 @@ class FileNamesModel : public QAbstractListModel {
 class FileList : public QListView {
     Q_OBJECT
   public:
-    // Starts in the program's current folder with the pattern "*.*".
-    explicit FileList(QWidget* parent = nullptr);
+    // Starts in the program's current folder, read once, through pattern.
+    explicit FileList(QWidget* parent = nullptr, std::string_view pattern = "*.*");
 
     const std::string& path() const { return path_; }
     // Lists folder. A folder that cannot be read leaves the list where it was and reports unreadable().

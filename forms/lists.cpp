@@ -12,11 +12,8 @@ QWidget* makeListControl(const Control& row, QWidget* parent) {
         return new DriveList(parent);
     case Kind::FolderList:
         return new FolderList(parent);
-    default: {
-        auto* files = new FileList(parent);
-        files->setPattern(row.pattern);
-        return files;
-    }
+    default:
+        return new FileList(parent, row.pattern);
     }
 }
 
