@@ -143,6 +143,8 @@ Result<Picture> loadFile(const std::string& pathBytes, const Codecs& codecs) {
     std::vector<uint8_t>& bytes = read.value();
     // The kinds that keep the file's bytes take them over instead of copying them.
     switch (sniff(bytes)) {
+    case Sniffed::Bmp:
+        return decodeBmpFile(std::move(bytes), codecs);
     case Sniffed::Metafile:
         return decodeMetafile(std::move(bytes));
     case Sniffed::PackedDib:
