@@ -5,10 +5,11 @@
 // "ours_file" runs decode the whole file into a Picture that keeps its DIB, copying it from a borrowed
 // buffer or taking over the file's own. The icon case decodes the 256 x 256 32-bpp entry of a
 // multi-size icon: ours through decodeIconDib on that entry's bytes (what the icon decoder calls), Qt's
-// through its ICO reader on the whole file. Hook: once the icon directory decoder is in pictures/, add a
-// case that passes the whole file to decodePicture (load.h) beside it.
+// through its ICO reader on the whole file; and ours on the whole file through decodePicture (load.h), which
+// reads the directory and decodes every entry, as loading an icon does.
 
 #include "pictures/dib.h"
+#include "pictures/load.h"
 #include "pictures/picture.h"
 
 #include <QBuffer>
@@ -262,6 +263,18 @@ void oursMovingFile(benchmark::State& state, const Case* c) {
     }
 }
 
+// The whole icon file as the loader reads it: the directory, then every entry (the 256 x 256 one dominates).
+void oursWholeIcon(benchmark::State& state, const Case* c) {
+    for (auto _ : state) {
+        Result<Picture> r = decodePicture(c->file);
+        if (!r)
+            state.SkipWithError(r.error().message.c_str());
+        else if (r.value().full().width != c->width)
+            state.SkipWithError("the full picture is not the largest entry");
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 void qt(benchmark::State& state, const Case* c) {
     QImageReader::setAllocationLimit(0); // by default Qt refuses pictures over 256 MB
     const QByteArray bytes =
@@ -317,6 +330,7 @@ int main(int argc, char** argv) {
             {"ours", &ours}, {"qt", &qt}, {"floor", &floorCopy}};
         if (c.name.rfind("pal8", 0) == 0 || c.name.rfind("rle8", 0) == 0)
             runs.insert(runs.end() - 1, {"qt_to_argb32", &qtToArgb32});
+        if (c.icon) runs.insert(runs.begin() + 1, {"ours_whole_file", &oursWholeIcon});
         if (!c.icon) {
             runs.insert(runs.begin() + 1, {"ours_file_moved_in", &oursMovingFile});
             runs.insert(runs.begin() + 1, {"ours_file_copying_dib", &oursKeepingDib});
