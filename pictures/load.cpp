@@ -4,6 +4,7 @@
 #include "pictures/icon.h"
 #include "pictures/limits.h"
 #include "pictures/reader.h"
+#include "pictures/wmf/metafile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -81,24 +82,24 @@ Result<std::vector<uint8_t>> readRegularFile(const std::string& path) {
 
 enum class Sniffed { Bmp, Icon, Metafile, PackedDib, Unknown };
 
-bool looksLikeMetafileHeader(std::span<const uint8_t> bytes) {
-    ByteReader r(bytes);
-    if (r.u32(0) == 0x9AC6CDD7u && r.ok()) return true; // placeable header
-    const uint16_t type = r.u16(0), headerWords = r.u16(2), version = r.u16(4);
-    return r.ok() && (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
-}
-
 Sniffed sniff(std::span<const uint8_t> bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return Sniffed::Bmp;
     if (looksLikeIcon(bytes)) return Sniffed::Icon;
-    if (looksLikeMetafileHeader(bytes)) return Sniffed::Metafile;
+    if (wmf::looksLikeMetafile(bytes)) return Sniffed::Metafile;
     if (looksLikePackedDib(bytes)) return Sniffed::PackedDib;
     return Sniffed::Unknown;
 }
 
 // The one place metafiles enter the picture facility.
-Result<Picture> decodeMetafile(std::vector<uint8_t> /*bytes*/) {
-    return Error{ErrorKind::Unsupported, "metafiles are not supported yet"};
+Result<Picture> decodeMetafile(std::vector<uint8_t> bytes) {
+    auto parsed = wmf::parseMetafile(std::move(bytes));
+    if (!parsed) return parsed.error();
+    Picture picture;
+    picture.kind = PictureKind::Metafile;
+    picture.width = parsed.value()->width();
+    picture.height = parsed.value()->height();
+    picture.metafile = std::move(parsed).value();
+    return picture;
 }
 
 Result<Picture> decodeBareDib(std::shared_ptr<const std::vector<uint8_t>> bytes, const Codecs& codecs) {

@@ -64,14 +64,21 @@ struct Pen {
     Cap cap = Cap::Round;
     Join join = Join::Round;
     Rgb color = 0;
-    double width = 1;      // in canvas pixels, at least 1
-    bool cosmetic = true;  // one pixel wide whatever the scale (drawn without antialiasing, as GDI draws)
+    double width = 1;     // in canvas pixels, at least 1
+    bool cosmetic = true; // one pixel wide whatever the scale (drawn without antialiasing, as GDI draws)
 };
 
 struct Brush {
     enum class Kind : uint8_t { Null, Solid, Hatched, Pattern };
     // HS_HORIZONTAL ... HS_DIAGCROSS
-    enum class Hatch : uint8_t { Horizontal, Vertical, ForwardDiagonal, BackwardDiagonal, Cross, DiagonalCross };
+    enum class Hatch : uint8_t {
+        Horizontal,
+        Vertical,
+        ForwardDiagonal,
+        BackwardDiagonal,
+        Cross,
+        DiagonalCross
+    };
     Kind kind = Kind::Solid;
     Rgb color = 0xFFFFFF;
     Hatch hatch = Hatch::Horizontal;
@@ -104,10 +111,10 @@ struct Path {
 };
 
 struct Font {
-    std::string face;     // as the metafile names it; the canvas substitutes what it has
-    double height = 12;   // in canvas pixels
+    std::string face;        // as the metafile names it; the canvas substitutes what it has
+    double height = 12;      // in canvas pixels
     bool cellHeight = false; // true: height is the cell (ascent + descent), false: the character (em) height
-    double width = 0;     // average character width in canvas pixels, 0 for the face's own
+    double width = 0;        // average character width in canvas pixels, 0 for the face's own
     int weight = 400;
     bool italic = false, underline = false, strikeOut = false;
     uint8_t charset = 0;

@@ -31,7 +31,8 @@ std::optional<PlaceableHeader> readPlaceable(ByteReader& r) {
     h.bottom = r.i16(12);
     h.unitsPerInch = r.u16(14);
     uint16_t sum = 0;
-    for (size_t k = 0; k < 20; k += 2) sum ^= r.u16(k);
+    for (size_t k = 0; k < 20; k += 2)
+        sum ^= r.u16(k);
     h.checksumOk = sum == r.u16(20);
     return h;
 }

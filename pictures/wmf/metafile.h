@@ -44,10 +44,10 @@ class Metafile {
     const std::optional<PlaceableHeader>& placeable() const { return placeable_; }
     uint16_t version() const { return version_; }
     uint16_t headerObjectCount() const { return objectCount_; }
-    // Natural size in pixels. A placeable metafile: its bounding box at its units per inch, shown at 96 pixels
-    // per inch. A standard one: its first window extent at one logical unit per pixel (what a fresh device
-    // context maps it to), or, where it sets none, the bounds of what it draws at one unit per pixel. Never
-    // less than 1 x 1; scaled down, aspect kept, to fit kMaxNaturalSide and kMaxNaturalPixels.
+    // Natural size in pixels. A placeable metafile: its bounding box at its units per inch, shown at 96
+    // pixels per inch. A standard one: its first window extent at one logical unit per pixel (what a fresh
+    // device context maps it to), or, where it sets none, the bounds of what it draws at one unit per pixel.
+    // Never less than 1 x 1; scaled down, aspect kept, to fit kMaxNaturalSide and kMaxNaturalPixels.
     int width() const { return width_; }
     int height() const { return height_; }
     // The logical rectangle that the natural size shows (the player maps it onto the target box): the

@@ -80,7 +80,9 @@ struct RegionObject {
 };
 using Object = std::variant<PenObject, BrushObject, FontObject, PaletteObject, RegionObject>;
 
-Rgb colorRefToRgb(uint32_t ref) { return (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF); }
+Rgb colorRefToRgb(uint32_t ref) {
+    return (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+}
 
 struct Dc {
     int mapMode = MmAnisotropic;
@@ -174,7 +176,8 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
     const uint32_t colors = bitsPixel <= 8 ? 1u << bitsPixel : 0;
     std::vector<uint8_t> dib(40 + colors * 4 + stride * size_t(height), 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) dib[at + k] = uint8_t(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            dib[at + k] = uint8_t(v >> (8 * k));
     };
     put32(0, 40);
     put32(4, uint32_t(width));
@@ -190,7 +193,8 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
         putColor(0, zeroColor);
         putColor(1, oneColor);
     } else if (bitsPixel == 4) {
-        for (uint32_t k = 0; k < 16; ++k) putColor(k, kVgaPalette[k]);
+        for (uint32_t k = 0; k < 16; ++k)
+            putColor(k, kVgaPalette[k]);
     } else if (bitsPixel == 8) {
         for (uint32_t k = 0; k < 256; ++k) {
             const uint32_t g = k;
@@ -224,7 +228,8 @@ class Player {
         tx_ = target.x;
         ty_ = target.y;
         slots_.resize(std::min<size_t>(objectCount, kMaxObjectSlots));
-        for (size_t k = 0; k < slots_.size(); ++k) free_.push(uint32_t(k));
+        for (size_t k = 0; k < slots_.size(); ++k)
+            free_.push(uint32_t(k));
         dc_.pen = std::make_shared<Object>(PenObject{0, 0, 0});
         dc_.brush = std::make_shared<Object>(BrushObject{0, 0xFFFFFF, 0, {}, false});
         FontObject system;
@@ -245,11 +250,13 @@ class Player {
         report_.work = work_;
         if (stopped_) {
             report_.complete = false;
-            report_.error = Error{ErrorKind::WorkLimit, "the metafile's drawing is over the work bound; only its "
-                                                        "first part is drawn"};
+            report_.error =
+                Error{ErrorKind::WorkLimit, "the metafile's drawing is over the work bound; only its "
+                                            "first part is drawn"};
         } else if (metafile_ && metafile_->truncated()) {
             report_.complete = false;
-            report_.error = Error{ErrorKind::Truncated, "the metafile is cut short; the part before is drawn"};
+            report_.error =
+                Error{ErrorKind::Truncated, "the metafile is cut short; the part before is drawn"};
         }
         return report_;
     }
@@ -266,12 +273,23 @@ class Player {
     void updateTransform() {
         double sx = 1, sy = 1;
         switch (dc_.mapMode) {
-        case MmText: break;
-        case MmLoMetric: sx = kScreenDpi / 254.0, sy = -sx; break;
-        case MmHiMetric: sx = kScreenDpi / 2540.0, sy = -sx; break;
-        case MmLoEnglish: sx = kScreenDpi / 100.0, sy = -sx; break;
-        case MmHiEnglish: sx = kScreenDpi / 1000.0, sy = -sx; break;
-        case MmTwips: sx = kScreenDpi / 1440.0, sy = -sx; break;
+        case MmText:
+            break;
+        case MmLoMetric:
+            sx = kScreenDpi / 254.0, sy = -sx;
+            break;
+        case MmHiMetric:
+            sx = kScreenDpi / 2540.0, sy = -sx;
+            break;
+        case MmLoEnglish:
+            sx = kScreenDpi / 100.0, sy = -sx;
+            break;
+        case MmHiEnglish:
+            sx = kScreenDpi / 1000.0, sy = -sx;
+            break;
+        case MmTwips:
+            sx = kScreenDpi / 1440.0, sy = -sx;
+            break;
         case MmIsotropic: {
             sx = dc_.vpExtX / dc_.winExtX;
             sy = dc_.vpExtY / dc_.winExtY;
@@ -289,7 +307,8 @@ class Player {
         xf_.ay = sy * ky_;
         xf_.bx = tx_ + (dc_.vpOrgX - dc_.winOrgX * sx) * kx_;
         xf_.by = ty_ + (dc_.vpOrgY - dc_.winOrgY * sy) * ky_;
-        if (!std::isfinite(xf_.ax) || !std::isfinite(xf_.ay) || !std::isfinite(xf_.bx) || !std::isfinite(xf_.by))
+        if (!std::isfinite(xf_.ax) || !std::isfinite(xf_.ay) || !std::isfinite(xf_.bx) ||
+            !std::isfinite(xf_.by))
             xf_ = {kx_, tx_, ky_, ty_};
     }
 
@@ -350,11 +369,21 @@ class Player {
         if (index >= slots_.size() || !slots_[index]) return;
         const auto& obj = slots_[index];
         switch (obj->index()) {
-        case 0: dc_.pen = obj; break;
-        case 1: dc_.brush = obj; break;
-        case 2: dc_.font = obj; break;
-        case 3: dc_.palette = obj; break;
-        case 4: selectClipRegion(&std::get<RegionObject>(*obj)); break;
+        case 0:
+            dc_.pen = obj;
+            break;
+        case 1:
+            dc_.brush = obj;
+            break;
+        case 2:
+            dc_.font = obj;
+            break;
+        case 3:
+            dc_.palette = obj;
+            break;
+        case 4:
+            selectClipRegion(&std::get<RegionObject>(*obj));
+            break;
         }
     }
 
@@ -383,7 +412,8 @@ class Player {
             return;
         }
         auto clip = std::make_shared<Region>();
-        for (const IRect& r : region->rects) clip->unite(toCanvasRect(r.x0, r.y0, r.x1, r.y1));
+        for (const IRect& r : region->rects)
+            clip->unite(toCanvasRect(r.x0, r.y0, r.x1, r.y1));
         dc_.clip = std::move(clip);
     }
 
@@ -411,26 +441,52 @@ class Player {
         out.width = std::max(1.0, width);
         out.color = resolveColor(p.color);
         switch (p.style & 0xF) {
-        case 1: out.style = Pen::Style::Dash; break;
-        case 2: out.style = Pen::Style::Dot; break;
-        case 3: out.style = Pen::Style::DashDot; break;
-        case 4: out.style = Pen::Style::DashDotDot; break;
-        case 5: out.style = Pen::Style::Null; break;
-        case 6: out.style = Pen::Style::InsideFrame; break;
-        default: out.style = Pen::Style::Solid; break;
+        case 1:
+            out.style = Pen::Style::Dash;
+            break;
+        case 2:
+            out.style = Pen::Style::Dot;
+            break;
+        case 3:
+            out.style = Pen::Style::DashDot;
+            break;
+        case 4:
+            out.style = Pen::Style::DashDotDot;
+            break;
+        case 5:
+            out.style = Pen::Style::Null;
+            break;
+        case 6:
+            out.style = Pen::Style::InsideFrame;
+            break;
+        default:
+            out.style = Pen::Style::Solid;
+            break;
         }
         // Windows 3.x draws only one-pixel pens dashed; wider ones are solid.
         if (!out.cosmetic && out.style >= Pen::Style::Dash && out.style <= Pen::Style::DashDotDot)
             out.style = Pen::Style::Solid;
         switch (p.style & 0xF00) {
-        case 0x100: out.cap = Pen::Cap::Square; break;
-        case 0x200: out.cap = Pen::Cap::Flat; break;
-        default: out.cap = Pen::Cap::Round; break;
+        case 0x100:
+            out.cap = Pen::Cap::Square;
+            break;
+        case 0x200:
+            out.cap = Pen::Cap::Flat;
+            break;
+        default:
+            out.cap = Pen::Cap::Round;
+            break;
         }
         switch (p.style & 0xF000) {
-        case 0x1000: out.join = Pen::Join::Bevel; break;
-        case 0x2000: out.join = Pen::Join::Miter; break;
-        default: out.join = Pen::Join::Round; break;
+        case 0x1000:
+            out.join = Pen::Join::Bevel;
+            break;
+        case 0x2000:
+            out.join = Pen::Join::Miter;
+            break;
+        default:
+            out.join = Pen::Join::Round;
+            break;
         }
         return out;
     }
@@ -438,7 +494,9 @@ class Player {
     Brush canvasBrush(const BrushObject& b) const {
         Brush out;
         switch (b.style) {
-        case 0: out.kind = Brush::Kind::Solid; break;
+        case 0:
+            out.kind = Brush::Kind::Solid;
+            break;
         case 2:
             out.kind = Brush::Kind::Hatched;
             out.hatch = Brush::Hatch(std::min<uint16_t>(b.hatch, 5));
@@ -453,7 +511,9 @@ class Player {
                 out.kind = Brush::Kind::Solid; // an undecodable pattern: its nearest, a solid fill
             }
             break;
-        default: out.kind = Brush::Kind::Null; break;
+        default:
+            out.kind = Brush::Kind::Null;
+            break;
         }
         out.color = resolveColor(b.color);
         return out;
@@ -491,7 +551,8 @@ class Player {
         if (path.empty() || clipEmpty()) return;
         if (!spend(path.points.size() + areaCost(path))) return;
         applyClip();
-        if (fill && brushObject().style != 1) canvas_.fillPath(path, dc_.fillRule, canvasBrush(), background(), dc_.rop);
+        if (fill && brushObject().style != 1)
+            canvas_.fillPath(path, dc_.fillRule, canvasBrush(), background(), dc_.rop);
         if (penVisible()) canvas_.strokePath(path, canvasPen(), background(), dc_.rop);
     }
 
@@ -530,8 +591,8 @@ class Player {
     void addEllipseArc(const RectF& box, double a0, double a1, bool withStart) {
         const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;
         const double rx = box.width / 2, ry = box.height / 2;
-        const size_t n = std::max<size_t>(2, size_t(std::ceil(segmentsFor(rx, ry) * (a1 - a0) /
-                                                              (2 * std::numbers::pi))));
+        const size_t n =
+            std::max<size_t>(2, size_t(std::ceil(segmentsFor(rx, ry) * (a1 - a0) / (2 * std::numbers::pi))));
         for (size_t k = withStart ? 0 : 1; k <= n; ++k) {
             const double a = a0 + (a1 - a0) * double(k) / double(n);
             path_.points.push_back({cx + rx * std::cos(a), cy - ry * std::sin(a)});
@@ -554,7 +615,8 @@ class Player {
         const double a0 = angleOn(box, toCanvas(xs, ys));
         double a1 = angleOn(box, toCanvas(xe, ye));
         // GDI goes counter-clockwise from the start radial to the end radial; equal radials: a whole turn.
-        while (a1 <= a0) a1 += 2 * std::numbers::pi;
+        while (a1 <= a0)
+            a1 += 2 * std::numbers::pi;
         path_.clear();
         addEllipseArc(box, a0, a1, true);
         if (kind == ArcKind::Pie) path_.points.push_back({box.x + box.width / 2, box.y + box.height / 2});
@@ -648,8 +710,10 @@ class Player {
         for (size_t k = 0; k < count; ++k) {
             const Rgb s = image.pixels[k] & 0xFFFFFF;
             Rgb v = s;
-            if (rop3 == 0xC0) v = p & s;                       // MERGECOPY: P and S
-            else if (rop3 == 0xFB) v = (p | ~s) & 0xFFFFFF;    // PATPAINT: (P or not S) or D
+            if (rop3 == 0xC0)
+                v = p & s; // MERGECOPY: P and S
+            else if (rop3 == 0xFB)
+                v = (p | ~s) & 0xFFFFFF; // PATPAINT: (P or not S) or D
             folded.pixels[k] = 0xFF000000u | v;
         }
         if (rop3 == 0xFB) op = Rop2::MergePen;
@@ -680,7 +744,8 @@ class Player {
     }
 
     // Source rectangle in the decoded (top-down) image: a bottom-up DIB counts its source y from the bottom.
-    static RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, double ws, double hs) {
+    static RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, double ws,
+                            double hs) {
         if (info.height > 0) ys = image.height - ys - hs;
         return {xs, ys, ws, hs};
     }
@@ -819,18 +884,22 @@ class Player {
         const size_t n = run.text.size();
         if (dx.size() >= n * 2 && n > 0) {
             ByteReader r(dx);
-            for (size_t k = 0; k < n; ++k) advances.push_back(scaleX(r.i16(k * 2)));
+            for (size_t k = 0; k < n; ++k)
+                advances.push_back(scaleX(r.i16(k * 2)));
         } else if (n > 0) {
             canvas_.advances(run.font, run.text, advances);
             advances.resize(n, 0);
             const double extra = scaleX(dc_.charExtra);
             int spaces = 0;
-            for (char32_t ch : run.text) spaces += ch == U' ';
+            for (char32_t ch : run.text)
+                spaces += ch == U' ';
             const double justify = dc_.breakCount > 0 && spaces > 0 ? scaleX(dc_.breakExtra) / spaces : 0;
-            for (size_t k = 0; k < n; ++k) advances[k] += extra + (run.text[k] == U' ' ? justify : 0);
+            for (size_t k = 0; k < n; ++k)
+                advances[k] += extra + (run.text[k] == U' ' ? justify : 0);
         }
         double total = 0;
-        for (double a : advances) total += a;
+        for (double a : advances)
+            total += a;
 
         const FontMetrics m = canvas_.metrics(run.font);
         const double rad = run.angle * std::numbers::pi / 180;
@@ -840,15 +909,25 @@ class Player {
         const PointF ref = updateCp ? toCanvas(dc_.curX, dc_.curY) : toCanvas(x, y);
         double along = 0;
         switch (dc_.textAlign & kTaHorizontal) {
-        case kTaRight: along = -total; break;
-        case kTaCenter: along = -total / 2; break;
-        default: break;
+        case kTaRight:
+            along = -total;
+            break;
+        case kTaCenter:
+            along = -total / 2;
+            break;
+        default:
+            break;
         }
         double across = 0;
         switch (dc_.textAlign & kTaVertical) {
-        case kTaBaseline: break;
-        case kTaBottom: across = -m.descent; break;
-        default: across = m.ascent; break; // TA_TOP
+        case kTaBaseline:
+            break;
+        case kTaBottom:
+            across = -m.descent;
+            break;
+        default:
+            across = m.ascent;
+            break; // TA_TOP
         }
         const PointF start{ref.x + dir.x * along + down.x * across, ref.y + dir.y * along + down.y * across};
         double pos = 0;
@@ -861,8 +940,10 @@ class Player {
         if (updateCp) {
             // The current position moves past the text (left alignment) or to its start (right alignment).
             double move = 0;
-            if ((dc_.textAlign & kTaHorizontal) == 0) move = total;
-            else if ((dc_.textAlign & kTaHorizontal) == kTaRight) move = -total;
+            if ((dc_.textAlign & kTaHorizontal) == 0)
+                move = total;
+            else if ((dc_.textAlign & kTaHorizontal) == kTaRight)
+                move = -total;
             if (xf_.ax != 0) dc_.curX += dir.x * move / xf_.ax;
             if (xf_.ay != 0) dc_.curY += dir.y * move / xf_.ay;
         }
@@ -894,7 +975,8 @@ class Player {
             path_.close(true);
             Brush solid;
             solid.color = bk;
-            if (spend(areaCost(path_))) canvas_.fillPath(path_, FillRule::Winding, solid, background(), Rop2::CopyPen);
+            if (spend(areaCost(path_)))
+                canvas_.fillPath(path_, FillRule::Winding, solid, background(), Rop2::CopyPen);
         }
         if (n > 0 && !stopped_) canvas_.drawText(run);
         if (clipped) {
@@ -1030,10 +1112,11 @@ class Player {
             while (x0 > 0 && !seen[size_t(cy) * size_t(w) + size_t(x0 - 1)] && canvas_.pixel(x0 - 1, cy, c) &&
                    fills(c))
                 --x0;
-            while (x1 + 1 < w && !seen[size_t(cy) * size_t(w) + size_t(x1 + 1)] && canvas_.pixel(x1 + 1, cy, c) &&
-                   fills(c))
+            while (x1 + 1 < w && !seen[size_t(cy) * size_t(w) + size_t(x1 + 1)] &&
+                   canvas_.pixel(x1 + 1, cy, c) && fills(c))
                 ++x1;
-            for (int k = x0; k <= x1; ++k) seen[size_t(cy) * size_t(w) + size_t(k)] = 1;
+            for (int k = x0; k <= x1; ++k)
+                seen[size_t(cy) * size_t(w) + size_t(k)] = 1;
             filled.unite({x0, cy, x1 + 1, cy + 1});
             for (int ny : {cy - 1, cy + 1}) {
                 if (ny < 0 || ny >= h) continue;
@@ -1237,12 +1320,16 @@ class Player {
             dc_.winOrgY = c.i16(), dc_.winOrgX = c.i16();
             updateTransform();
             break;
-        case rec::SetWindowExt: setExtent(dc_.winExtX, dc_.winExtY, c); break;
+        case rec::SetWindowExt:
+            setExtent(dc_.winExtX, dc_.winExtY, c);
+            break;
         case rec::SetViewportOrg:
             dc_.vpOrgY = c.i16(), dc_.vpOrgX = c.i16();
             updateTransform();
             break;
-        case rec::SetViewportExt: setExtent(dc_.vpExtX, dc_.vpExtY, c); break;
+        case rec::SetViewportExt:
+            setExtent(dc_.vpExtX, dc_.vpExtY, c);
+            break;
         case rec::OffsetWindowOrg: {
             const double y = c.i16(), x = c.i16();
             if (c.ok()) dc_.winOrgX += x, dc_.winOrgY += y;
@@ -1255,8 +1342,12 @@ class Player {
             updateTransform();
             break;
         }
-        case rec::ScaleWindowExt: scaleExtent(dc_.winExtX, dc_.winExtY, c); break;
-        case rec::ScaleViewportExt: scaleExtent(dc_.vpExtX, dc_.vpExtY, c); break;
+        case rec::ScaleWindowExt:
+            scaleExtent(dc_.winExtX, dc_.winExtY, c);
+            break;
+        case rec::ScaleViewportExt:
+            scaleExtent(dc_.vpExtX, dc_.vpExtY, c);
+            break;
         case rec::SetBkColor: {
             const uint32_t v = c.u32();
             if (c.ok()) dc_.bkColor = v;
@@ -1306,13 +1397,27 @@ class Player {
             break;
 
         // objects
-        case rec::CreatePenIndirect: createPen(c); break;
-        case rec::CreateBrushIndirect: createBrush(c); break;
-        case rec::CreatePatternBrush: createPatternBrush(c); break;
-        case rec::DibCreatePatternBrush: dibCreatePatternBrush(c); break;
-        case rec::CreateFontIndirect: createFont(c); break;
-        case rec::CreatePalette: createPalette(c); break;
-        case rec::CreateRegion: createRegion(c); break;
+        case rec::CreatePenIndirect:
+            createPen(c);
+            break;
+        case rec::CreateBrushIndirect:
+            createBrush(c);
+            break;
+        case rec::CreatePatternBrush:
+            createPatternBrush(c);
+            break;
+        case rec::DibCreatePatternBrush:
+            dibCreatePatternBrush(c);
+            break;
+        case rec::CreateFontIndirect:
+            createFont(c);
+            break;
+        case rec::CreatePalette:
+            createPalette(c);
+            break;
+        case rec::CreateRegion:
+            createRegion(c);
+            break;
         case rec::SelectObject: {
             const uint16_t v = c.u16();
             if (c.ok()) selectObject(v);
@@ -1330,8 +1435,12 @@ class Player {
             break;
         }
         case rec::SetPalEntries:
-        case rec::AnimatePalette: setPaletteEntries(c, false); break;
-        case rec::ResizePalette: setPaletteEntries(c, true); break;
+        case rec::AnimatePalette:
+            setPaletteEntries(c, false);
+            break;
+        case rec::ResizePalette:
+            setPaletteEntries(c, true);
+            break;
 
         // clipping
         case rec::IntersectClipRect:
@@ -1339,8 +1448,10 @@ class Player {
             const double b = c.i16(), r = c.i16(), t = c.i16(), l = c.i16();
             if (!c.ok()) break;
             const IRect rect = toCanvasRect(l, t, r, b);
-            if (rec.function == rec::IntersectClipRect) mutableClip().intersect(rect);
-            else mutableClip().subtract(rect);
+            if (rec.function == rec::IntersectClipRect)
+                mutableClip().intersect(rect);
+            else
+                mutableClip().subtract(rect);
             break;
         }
         case rec::OffsetClipRgn: {
@@ -1384,11 +1495,13 @@ class Player {
             if (!c.ok() || size_t(polys) * 2 > c.remaining()) break;
             std::vector<uint16_t> counts(polys);
             size_t total = 0;
-            for (auto& n : counts) total += n = c.u16();
+            for (auto& n : counts)
+                total += n = c.u16();
             path_.clear();
             if (total > kMaxPointsPerRecord || total * 4 > c.remaining()) break;
             bool ok = true;
-            for (uint16_t n : counts) ok = ok && readPoints(c, n, true);
+            for (uint16_t n : counts)
+                ok = ok && readPoints(c, n, true);
             if (ok) fillAndStroke(path_, true);
             break;
         }
@@ -1399,7 +1512,9 @@ class Player {
             fillAndStroke(path_, true);
             break;
         }
-        case rec::RoundRect: roundRect(c); break;
+        case rec::RoundRect:
+            roundRect(c);
+            break;
         case rec::Ellipse: {
             const double b = c.i16(), r = c.i16(), t = c.i16(), l = c.i16();
             if (!c.ok()) break;
@@ -1411,9 +1526,15 @@ class Player {
             fillAndStroke(path_, true);
             break;
         }
-        case rec::Arc: arc(c, ArcKind::Arc); break;
-        case rec::Chord: arc(c, ArcKind::Chord); break;
-        case rec::Pie: arc(c, ArcKind::Pie); break;
+        case rec::Arc:
+            arc(c, ArcKind::Arc);
+            break;
+        case rec::Chord:
+            arc(c, ArcKind::Chord);
+            break;
+        case rec::Pie:
+            arc(c, ArcKind::Pie);
+            break;
         case rec::SetPixel: {
             const uint32_t color = c.u32();
             const double y = c.i16(), x = c.i16();
@@ -1424,7 +1545,9 @@ class Player {
             fillRect({std::floor(p.x), std::floor(p.y), 1, 1}, solid, Rop2::CopyPen);
             break;
         }
-        case rec::PatBlt: patBlt(c); break;
+        case rec::PatBlt:
+            patBlt(c);
+            break;
         case rec::FloodFill: {
             const uint32_t color = c.u32();
             const double y = c.i16(), x = c.i16();
@@ -1457,22 +1580,41 @@ class Player {
         case rec::PaintRegion: {
             const RegionObject* rgn = regionAt(c.u16());
             if (!c.ok() || !rgn) break;
-            if (rec.function == rec::InvertRegion) fillRegion(*rgn, Brush{}, Rop2::Not);
-            else fillRegion(*rgn, canvasBrush(), dc_.rop);
+            if (rec.function == rec::InvertRegion)
+                fillRegion(*rgn, Brush{}, Rop2::Not);
+            else
+                fillRegion(*rgn, canvasBrush(), dc_.rop);
             break;
         }
-        case rec::TextOut: textOut(c); break;
-        case rec::ExtTextOut: extTextOut(c); break;
+        case rec::TextOut:
+            textOut(c);
+            break;
+        case rec::ExtTextOut:
+            extTextOut(c);
+            break;
 
         // bitmaps
-        case rec::StretchDib: stretchDib(c, true); break;
-        case rec::DibStretchBlt: dibBlt(c, true); break;
-        case rec::DibBitBlt: dibBlt(c, false); break;
-        case rec::SetDibToDev: setDibToDevice(c); break;
-        case rec::BitBlt: ddbBlt(c, false); break;
-        case rec::StretchBlt: ddbBlt(c, true); break;
+        case rec::StretchDib:
+            stretchDib(c, true);
+            break;
+        case rec::DibStretchBlt:
+            dibBlt(c, true);
+            break;
+        case rec::DibBitBlt:
+            dibBlt(c, false);
+            break;
+        case rec::SetDibToDev:
+            setDibToDevice(c);
+            break;
+        case rec::BitBlt:
+            ddbBlt(c, false);
+            break;
+        case rec::StretchBlt:
+            ddbBlt(c, true);
+            break;
 
-        default: break; // unknown records are skipped by their size
+        default:
+            break; // unknown records are skipped by their size
         }
     }
 
@@ -1515,7 +1657,8 @@ class BoundsCanvas final : public Canvas {
             addPoint(p.x, p.y - run.font.height * 0.8);
             addPoint(p.x, p.y + run.font.height * 0.2);
         }
-        if (!run.origins.empty()) addPoint(run.origins.back().x + run.font.height * 0.5, run.origins.back().y);
+        if (!run.origins.empty())
+            addPoint(run.origins.back().x + run.font.height * 0.5, run.origins.back().y);
     }
     void drawImage(const Image&, const RectF&, const RectF& dst, BlitOp) override {
         addPoint(dst.x, dst.y);
@@ -1529,7 +1672,8 @@ class BoundsCanvas final : public Canvas {
 
   private:
     void add(const Path& path) {
-        for (const PointF& p : path.points) addPoint(p.x, p.y);
+        for (const PointF& p : path.points)
+            addPoint(p.x, p.y);
     }
     void addPoint(double x, double y) {
         if (!any) {

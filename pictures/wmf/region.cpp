@@ -80,7 +80,8 @@ IRect Region::bounds() const {
 }
 
 bool Region::contains(int x, int y) const {
-    auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.y1; });
+    auto it =
+        std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.y1; });
     if (it == bands_.end() || it->y0 > y) return false;
     for (size_t k = 0; k + 1 < it->xs.size(); k += 2)
         if (x >= it->xs[k] && x < it->xs[k + 1]) return true;
@@ -96,7 +97,8 @@ std::vector<IRect> Region::rects() const {
 }
 
 size_t Region::splitAt(int y) {
-    auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.y1; });
+    auto it =
+        std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.y1; });
     const size_t i = size_t(it - bands_.begin());
     if (i < bands_.size() && bands_[i].y0 < y) {
         Band upper{bands_[i].y0, y, bands_[i].xs};
@@ -187,7 +189,8 @@ void Region::intersect(const Region& other) {
     for (const IRect& r : other.rects()) {
         Region part = *this;
         part.intersect(r);
-        for (const IRect& p : part.rects()) result.unite(p);
+        for (const IRect& p : part.rects())
+            result.unite(p);
     }
     *this = std::move(result);
 }
@@ -196,7 +199,8 @@ void Region::offset(int dx, int dy) {
     for (Band& band : bands_) {
         band.y0 += dy;
         band.y1 += dy;
-        for (int& x : band.xs) x += dx;
+        for (int& x : band.xs)
+            x += dx;
     }
 }
 

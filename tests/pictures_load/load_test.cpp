@@ -1,5 +1,6 @@
 #include "pictures/limits.h"
 #include "pictures/load.h"
+#include "pictures/wmf/metafile.h"
 #include "tests/support/ico_builder.h"
 
 #include <gtest/gtest.h>
@@ -106,17 +107,11 @@ TEST(Load, kind_is_told_by_the_content_not_the_name) {
          PictureKind::Icon,
          {},
          ""},
-        {"placeable.bmp", placeable, {}, ErrorKind::Unsupported, "metafiles are not supported yet"},
-        {"standard.wmf",
-         standardMetafileHeader(1, 9, 0x0300),
-         {},
-         ErrorKind::Unsupported,
-         "metafiles are not supported yet"},
-        {"standard-disk.wmf",
-         standardMetafileHeader(2, 9, 0x0100),
-         {},
-         ErrorKind::Unsupported,
-         "metafiles are not supported yet"},
+        {"placeable.bmp", placeable, PictureKind::Metafile, {}, ""},
+        {"standard.wmf", standardMetafileHeader(1, 9, 0x0300), PictureKind::Metafile, {}, ""},
+        {"standard-disk.wmf", standardMetafileHeader(2, 9, 0x0100), PictureKind::Metafile, {}, ""},
+        // Real metafiles carry a wrong header-size field; the type and version tell them.
+        {"header-size.wmf", standardMetafileHeader(1, 12, 0x0300), PictureKind::Metafile, {}, ""},
         {"unknown-version.wmf",
          standardMetafileHeader(1, 9, 0x0200),
          {},
@@ -147,6 +142,16 @@ TEST(Load, kind_is_told_by_the_content_not_the_name) {
             const Picture& picture = result.value();
             EXPECT_EQ(picture.kind, *c.kind) << where;
             EXPECT_GT(picture.width, 0) << where;
+            if (picture.kind == PictureKind::Metafile) {
+                // A metafile keeps its bytes, and its natural size is the parsed one.
+                ASSERT_TRUE(picture.metafile) << where;
+                EXPECT_EQ(std::vector<uint8_t>(picture.metafile->bytes().begin(), picture.metafile->bytes().end()),
+                          c.bytes)
+                    << where;
+                EXPECT_EQ(picture.width, picture.metafile->width()) << where;
+                EXPECT_EQ(picture.height, picture.metafile->height()) << where;
+                continue;
+            }
             EXPECT_EQ(picture.width, picture.full().width) << where;
             EXPECT_EQ(picture.height, picture.full().height) << where;
         }

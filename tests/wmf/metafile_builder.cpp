@@ -17,8 +17,8 @@ std::vector<uint8_t> buildMetafile(const Build& build) {
     std::vector<uint8_t> out;
     if (build.placeable) {
         const Placeable& p = *build.placeable;
-        const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, w(p.left), w(p.top), w(p.right), w(p.bottom),
-                                    p.unitsPerInch, 0, 0};
+        const uint16_t words[10] = {0xCDD7,      0x9AC6,         0, w(p.left), w(p.top), w(p.right),
+                                    w(p.bottom), p.unitsPerInch, 0, 0};
         uint16_t sum = 0;
         for (uint16_t v : words) {
             put16(out, v);
@@ -43,7 +43,8 @@ std::vector<uint8_t> buildMetafile(const Build& build) {
     for (const Rec& r : build.records) {
         put32(out, r.sizeOverride ? *r.sizeOverride : uint32_t(r.words.size() + 3));
         put16(out, r.function);
-        for (uint16_t v : r.words) put16(out, v);
+        for (uint16_t v : r.words)
+            put16(out, v);
     }
     if (build.eof) {
         put32(out, 3);
@@ -69,7 +70,8 @@ std::vector<uint16_t> packBytes(std::string_view bytes) {
 
 std::vector<uint16_t> cat(std::initializer_list<std::vector<uint16_t>> parts) {
     std::vector<uint16_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 

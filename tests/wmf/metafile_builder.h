@@ -32,7 +32,9 @@ struct Build {
 std::vector<uint8_t> buildMetafile(const Build& build);
 
 // Parameter words for the common shapes.
-inline uint16_t w(int v) { return uint16_t(int16_t(v)); }
+inline uint16_t w(int v) {
+    return uint16_t(int16_t(v));
+}
 // A COLORREF from 0xRRGGBB, as two words (low first).
 std::vector<uint16_t> colorRef(uint32_t rgb);
 // Bytes packed two to a word, padded with a zero byte.

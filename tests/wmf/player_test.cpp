@@ -23,7 +23,8 @@ using test::Placeable;
 using test::Rec;
 using test::w;
 
-constexpr uint32_t kSrcCopy = 0x00CC0020, kSrcAnd = 0x008800C6, kPatCopy = 0x00F00021, kDstInvert = 0x00550009;
+constexpr uint32_t kSrcCopy = 0x00CC0020, kSrcAnd = 0x008800C6, kPatCopy = 0x00F00021,
+                   kDstInvert = 0x00550009;
 
 std::shared_ptr<const Metafile> parse(const Build& build) {
     auto result = parseMetafile(test::buildMetafile(build));
@@ -32,7 +33,9 @@ std::shared_ptr<const Metafile> parse(const Build& build) {
 }
 
 // 100 x 100 units at 96 per inch: one unit is one pixel of a 100 x 100 target.
-Build square(std::vector<Rec> records) { return Build{std::move(records), Placeable{}, 8, true}; }
+Build square(std::vector<Rec> records) {
+    return Build{std::move(records), Placeable{}, 8, true};
+}
 
 struct Played {
     RecordingCanvas canvas;
@@ -65,13 +68,21 @@ Rec font(int height, std::string_view face, uint8_t charset = 0, int escapement 
             cat({{w(height), 0, w(escapement), w(escapement), 400, 0, uint16_t(charset << 8), 0, 0},
                  packBytes(std::string(face) + '\0')})};
 }
-Rec select(int index) { return {rec::SelectObject, {w(index)}}; }
-Rec moveTo(int x, int y) { return {rec::MoveTo, {w(y), w(x)}}; }
-Rec lineTo(int x, int y) { return {rec::LineTo, {w(y), w(x)}}; }
+Rec select(int index) {
+    return {rec::SelectObject, {w(index)}};
+}
+Rec moveTo(int x, int y) {
+    return {rec::MoveTo, {w(y), w(x)}};
+}
+Rec lineTo(int x, int y) {
+    return {rec::LineTo, {w(y), w(x)}};
+}
 Rec textOut(int x, int y, std::string_view s) {
     return {rec::TextOut, cat({{w(int(s.size()))}, packBytes(s), {w(y), w(x)}})};
 }
-Rec align(int mode) { return {rec::SetTextAlign, {w(mode)}}; }
+Rec align(int mode) {
+    return {rec::SetTextAlign, {w(mode)}};
+}
 
 // ---- reading ------------------------------------------------------------------------------------------
 
@@ -83,7 +94,7 @@ TEST(MetafileReading, natural_size_of_a_placeable_file_is_its_box_at_its_units_p
         {{0, 0, 1440, 720, 1440}, 96, 48},
         {{0, 0, 2880, 1440, 0}, 192, 96}, // units per inch 0 is read as 1440
         {{-8, -8, 1897, 684, 575}, 318, 116},
-        {{0, 0, 100, 50, 96, true}, 100, 50}, // a wrong checksum is tolerated
+        {{0, 0, 100, 50, 96, true}, 100, 50},            // a wrong checksum is tolerated
         {{-32768, -32768, 32767, 32767, 1}, 5793, 5793}, // capped to the pixel bound, aspect kept
     };
     for (const Case& c : cases) {
@@ -96,7 +107,8 @@ TEST(MetafileReading, natural_size_of_a_placeable_file_is_its_box_at_its_units_p
 }
 
 TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_its_drawing) {
-    auto windowed = parse(Build{{{rec::SetWindowOrg, {w(-5), w(10)}}, {rec::SetWindowExt, {w(-50), w(200)}}}});
+    auto windowed =
+        parse(Build{{{rec::SetWindowOrg, {w(-5), w(10)}}, {rec::SetWindowExt, {w(-50), w(200)}}}});
     ASSERT_TRUE(windowed);
     EXPECT_EQ(windowed->width(), 200);
     EXPECT_EQ(windowed->height(), 50);
@@ -164,21 +176,33 @@ TEST(MetafilePlayer, mapping_modes_window_and_viewport_place_a_point) {
         {"the frame scaled to the target", {}, 50, 25, 100, 25, {0, 0, 200, 100}},
         {"window origin and extent",
          {{rec::SetWindowOrg, {w(10), w(10)}}, {rec::SetWindowExt, {w(200), w(200)}}},
-         50, 25, 20, 7.5},
+         50,
+         25,
+         20,
+         7.5},
         {"viewport origin", {{rec::SetViewportOrg, {w(20), w(10)}}}, 50, 25, 60, 45},
         {"viewport extent", {{rec::SetViewportExt, {w(50), w(50)}}}, 50, 25, 25, 12.5},
         {"MM_TEXT ignores the extents",
          {{rec::SetWindowExt, {w(400), w(400)}}, {rec::SetMapMode, {1}}},
-         50, 25, 50, 25},
+         50,
+         25,
+         50,
+         25},
         {"MM_TWIPS, y up", {{rec::SetMapMode, {6}}}, 1440, -720, 96, 48},
         {"MM_LOMETRIC", {{rec::SetMapMode, {2}}}, 254, -254, 96, 96},
         {"MM_HIENGLISH", {{rec::SetMapMode, {5}}}, 1000, -500, 96, 48},
         {"MM_ISOTROPIC keeps the aspect",
          {{rec::SetMapMode, {7}}, {rec::SetWindowExt, {w(100), w(200)}}},
-         100, 100, 50, 50},
+         100,
+         100,
+         50,
+         50},
         {"an invalid mode keeps the current one",
          {{rec::SetWindowExt, {w(200), w(200)}}, {rec::SetMapMode, {0}}},
-         50, 25, 25, 12.5},
+         50,
+         25,
+         25,
+         12.5},
         {"a zero extent is refused", {{rec::SetWindowExt, {w(0), w(200)}}}, 50, 25, 50, 25},
         {"ScaleWindowExt", {{rec::ScaleWindowExt, {1, 2, 1, 2}}}, 50, 25, 25, 12.5},
         {"OffsetWindowOrg", {{rec::OffsetWindowOrg, {w(0), w(10)}}}, 50, 25, 40, 25},
@@ -198,11 +222,19 @@ TEST(MetafilePlayer, mapping_modes_window_and_viewport_place_a_point) {
 
 // ---- objects and state ------------------------------------------------------------------------------------
 
-Rgb strokeColor(const Played& p, size_t n) { return callsOf(p.canvas, RecordedCall::Kind::Stroke).at(n)->pen.color; }
+Rgb strokeColor(const Played& p, size_t n) {
+    return callsOf(p.canvas, RecordedCall::Kind::Stroke).at(n)->pen.color;
+}
 
 TEST(MetafilePlayer, a_new_object_takes_the_lowest_free_slot) {
-    auto p = play(square({pen(0xFF0000), pen(0x00FF00), {rec::DeleteObject, {0}}, pen(0x0000FF), select(0),
-                          lineTo(1, 1), select(1), lineTo(2, 2)}));
+    auto p = play(square({pen(0xFF0000),
+                          pen(0x00FF00),
+                          {rec::DeleteObject, {0}},
+                          pen(0x0000FF),
+                          select(0),
+                          lineTo(1, 1),
+                          select(1),
+                          lineTo(2, 2)}));
     EXPECT_EQ(strokeColor(*p, 0), 0x0000FFu);
     EXPECT_EQ(strokeColor(*p, 1), 0x00FF00u);
 }
@@ -217,33 +249,46 @@ TEST(MetafilePlayer, slots_beyond_the_header_count_bad_indices_and_deleted_selec
     EXPECT_EQ(strokeColor(*bad, 0), 0xFF0000u);
 
     // A selected object that is deleted stays in use until another is selected.
-    auto deleted = play(square({pen(0xFF0000), select(0), {rec::DeleteObject, {0}}, pen(0x00FF00), lineTo(1, 1)}));
+    auto deleted =
+        play(square({pen(0xFF0000), select(0), {rec::DeleteObject, {0}}, pen(0x00FF00), lineTo(1, 1)}));
     EXPECT_EQ(strokeColor(*deleted, 0), 0xFF0000u);
 }
 
 TEST(MetafilePlayer, restore_dc_relative_and_absolute) {
-    std::vector<Rec> saves = {pen(0x000001), pen(0x000002), pen(0x000003), select(0), {rec::SaveDc, {}},
-                              select(1),     {rec::SaveDc, {}}, select(2), {rec::SaveDc, {}}};
+    std::vector<Rec> saves = {pen(0x000001),     pen(0x000002),     pen(0x000003),
+                              select(0),         {rec::SaveDc, {}}, select(1),
+                              {rec::SaveDc, {}}, select(2),         {rec::SaveDc, {}}};
     auto relative = saves;
-    relative.insert(relative.end(), {{rec::RestoreDc, {w(-2)}}, lineTo(1, 1), {rec::RestoreDc, {w(-1)}},
-                                     lineTo(2, 2), {rec::RestoreDc, {w(-1)}}, lineTo(3, 3)});
+    relative.insert(relative.end(), {{rec::RestoreDc, {w(-2)}},
+                                     lineTo(1, 1),
+                                     {rec::RestoreDc, {w(-1)}},
+                                     lineTo(2, 2),
+                                     {rec::RestoreDc, {w(-1)}},
+                                     lineTo(3, 3)});
     auto r = play(square(relative));
     EXPECT_EQ(strokeColor(*r, 0), 0x000002u);
     EXPECT_EQ(strokeColor(*r, 1), 0x000001u);
     EXPECT_EQ(strokeColor(*r, 2), 0x000001u); // nothing left to restore
 
     auto absolute = saves;
-    absolute.insert(absolute.end(), {{rec::RestoreDc, {w(2)}}, lineTo(1, 1), {rec::RestoreDc, {w(2)}},
-                                     lineTo(2, 2), {rec::RestoreDc, {w(1)}}, lineTo(3, 3)});
+    absolute.insert(absolute.end(), {{rec::RestoreDc, {w(2)}},
+                                     lineTo(1, 1),
+                                     {rec::RestoreDc, {w(2)}},
+                                     lineTo(2, 2),
+                                     {rec::RestoreDc, {w(1)}},
+                                     lineTo(3, 3)});
     auto a = play(square(absolute));
     EXPECT_EQ(strokeColor(*a, 0), 0x000002u);
     EXPECT_EQ(strokeColor(*a, 1), 0x000002u); // state 2 went with the first restore
     EXPECT_EQ(strokeColor(*a, 2), 0x000001u);
 
     // The mapping and the clip come back too.
-    auto m = play(square({{rec::SaveDc, {}}, {rec::SetWindowExt, {w(200), w(200)}},
-                          {rec::ExcludeClipRect, {w(10), w(10), w(0), w(0)}}, {rec::RestoreDc, {w(-1)}},
-                          moveTo(50, 50), lineTo(50, 50)}));
+    auto m = play(square({{rec::SaveDc, {}},
+                          {rec::SetWindowExt, {w(200), w(200)}},
+                          {rec::ExcludeClipRect, {w(10), w(10), w(0), w(0)}},
+                          {rec::RestoreDc, {w(-1)}},
+                          moveTo(50, 50),
+                          lineTo(50, 50)}));
     auto strokes = callsOf(m->canvas, RecordedCall::Kind::Stroke);
     ASSERT_EQ(strokes.size(), 1u);
     EXPECT_EQ(strokes[0]->path.points[0].x, 50);
@@ -348,8 +393,8 @@ TEST(MetafilePlayer, text_alignment_places_the_reference_point) {
 }
 
 TEST(MetafilePlayer, update_cp_writes_at_the_current_position_and_moves_it) {
-    auto left = play(square({font(-20, "Arial"), select(0), align(1 | 24), moveTo(10, 40), textOut(99, 99, "ab"),
-                             textOut(99, 99, "c"), lineTo(0, 0)}));
+    auto left = play(square({font(-20, "Arial"), select(0), align(1 | 24), moveTo(10, 40),
+                             textOut(99, 99, "ab"), textOut(99, 99, "c"), lineTo(0, 0)}));
     EXPECT_NEAR(origins(*left, 0)[0].x, 10, 1e-9);
     EXPECT_NEAR(origins(*left, 0)[0].y, 40, 1e-9);
     EXPECT_NEAR(origins(*left, 1)[0].x, 30, 1e-9);
@@ -363,7 +408,9 @@ TEST(MetafilePlayer, update_cp_writes_at_the_current_position_and_moves_it) {
 }
 
 TEST(MetafilePlayer, ext_text_out_uses_the_widths_array_and_its_rectangle) {
-    auto p = play(square({font(-20, "Arial"), select(0), align(24),
+    auto p = play(square({font(-20, "Arial"),
+                          select(0),
+                          align(24),
                           {rec::ExtTextOut, cat({{w(50), w(50), 3, 0}, packBytes("abc"), {5, 30, 7}})}}));
     auto o = origins(*p);
     ASSERT_EQ(o.size(), 3u);
@@ -371,9 +418,11 @@ TEST(MetafilePlayer, ext_text_out_uses_the_widths_array_and_its_rectangle) {
     EXPECT_NEAR(o[2].x, 85, 1e-9);
 
     // ETO_OPAQUE | ETO_CLIPPED: the rectangle is filled with the background colour and clips the text.
-    auto boxed = play(square({font(-20, "Arial"), select(0), {rec::SetBkColor, colorRef(0x00FF00)},
-                              {rec::ExtTextOut, cat({{w(50), w(10), 2, 6, w(10), w(40), w(60), w(70)},
-                                                     packBytes("ab")})}}));
+    auto boxed = play(square(
+        {font(-20, "Arial"),
+         select(0),
+         {rec::SetBkColor, colorRef(0x00FF00)},
+         {rec::ExtTextOut, cat({{w(50), w(10), 2, 6, w(10), w(40), w(60), w(70)}, packBytes("ab")})}}));
     auto fills = callsOf(boxed->canvas, RecordedCall::Kind::Fill);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0]->brush.color, 0x00FF00u);
@@ -464,7 +513,8 @@ TEST(RegionTest, bands_stay_few_under_many_small_exclusions) {
             EXPECT_LT(rects[k - 1].x1, rects[k].x0);
         }
     Region joined;
-    for (const IRect& r : rects) joined.unite(r);
+    for (const IRect& r : rects)
+        joined.unite(r);
     EXPECT_EQ(joined, region);
 }
 
@@ -498,8 +548,8 @@ TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
     } cases[] = {
         {kSrcCopy, RecordedCall::Kind::Image, Rop2::CopyPen},
         {kSrcAnd, RecordedCall::Kind::Image, Rop2::MaskPen},
-        {0x00EE0086, RecordedCall::Kind::Image, Rop2::MergePen}, // SRCPAINT
-        {0x00660046, RecordedCall::Kind::Image, Rop2::XorPen},   // SRCINVERT
+        {0x00EE0086, RecordedCall::Kind::Image, Rop2::MergePen},   // SRCPAINT
+        {0x00660046, RecordedCall::Kind::Image, Rop2::XorPen},     // SRCINVERT
         {0x00330008, RecordedCall::Kind::Image, Rop2::NotCopyPen}, // NOTSRCCOPY
         {kPatCopy, RecordedCall::Kind::Fill, Rop2::CopyPen},
         {kDstInvert, RecordedCall::Kind::Fill, Rop2::Not},
@@ -518,20 +568,22 @@ TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
 TEST(MetafilePlayer, palette_indices_and_device_bitmaps_become_colours) {
     // DIB_PAL_COLORS: the colour table holds indices into the selected (here the default) palette.
     auto dib = test::makeDib(2, 1, 1, {}, {{0x40}});
-    dib[32] = 2; // two colours
+    dib[32] = 2;                            // two colours
     const uint8_t table[] = {13, 0, 16, 0}; // red, blue
     dib.insert(dib.begin() + 40, std::begin(table), std::end(table));
-    auto pal = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 1, 1, 2, 0, 0,
-                                                    w(1), w(2), w(0), w(0)},
+    auto pal = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 1, 1, 2, 0,
+                                                    0, w(1), w(2), w(0), w(0)},
                                                    test::bytesToWords(dib)})}}));
     ASSERT_EQ(pal->canvas.lastImage.width, 2);
     EXPECT_EQ(pal->canvas.lastImage.pixels[0] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pal->canvas.lastImage.pixels[1] & 0xFFFFFF, 0x0000FFu);
 
     // BitBlt with a monochrome device bitmap: 0 bits take the text colour, 1 bits the background.
-    auto ddb = play(square({{rec::SetTextColor, colorRef(0x00FF00)}, {rec::SetBkColor, colorRef(0xFFFF00)},
-                            {rec::BitBlt, {uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 0, 1, 2, 0, 0,
-                                           0, 2, 1, 2, 0x0101, 0x0040}}}));
+    auto ddb = play(square(
+        {{rec::SetTextColor, colorRef(0x00FF00)},
+         {rec::SetBkColor, colorRef(0xFFFF00)},
+         {rec::BitBlt,
+          {uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 0, 1, 2, 0, 0, 0, 2, 1, 2, 0x0101, 0x0040}}}));
     ASSERT_EQ(ddb->canvas.lastImage.width, 2);
     EXPECT_EQ(ddb->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(ddb->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFFFF00u);
@@ -550,8 +602,9 @@ TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record)
         {"text count past the record", {rec::TextOut, {5000, 0x4141, 0, 0}}},
         {"ext text count past the record", {rec::ExtTextOut, {0, 0, 5000, 0, 0x4141}}},
         {"short rectangle", {rec::Rectangle, {1, 2}}},
-        {"dib with an absurd size", {rec::StretchDib, cat({{0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0},
-                                                          test::bytesToWords(test::makeDib(1, 1, 24, {}, {{}}))})}},
+        {"dib with an absurd size",
+         {rec::StretchDib, cat({{0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0},
+                                test::bytesToWords(test::makeDib(1, 1, 24, {}, {{}}))})}},
     };
     for (auto& c : cases) {
         if (std::string_view(c.name) == "dib with an absurd size") {
@@ -563,9 +616,11 @@ TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record)
     }
 
     // A region whose scan count is absurd keeps the scans that are there.
-    auto region = play(square({{rec::CreateRegion, {0, 6, 0, 0, 0, 65535, 0, 0, 0, 0, 0, 2, w(0), w(10), w(0),
-                                                    w(10), 2}},
-                               {rec::FillRegion, {0, 1}}, brush(0xFF0000), {rec::FillRegion, {0, 1}}}));
+    auto region = play(
+        square({{rec::CreateRegion, {0, 6, 0, 0, 0, 65535, 0, 0, 0, 0, 0, 2, w(0), w(10), w(0), w(10), 2}},
+                {rec::FillRegion, {0, 1}},
+                brush(0xFF0000),
+                {rec::FillRegion, {0, 1}}}));
     auto fills = callsOf(region->canvas, RecordedCall::Kind::Fill);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0]->brush.color, 0xFF0000u);
@@ -574,7 +629,8 @@ TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record)
 
 TEST(MetafilePlayer, drawing_work_is_bounded_and_a_stopped_render_says_so) {
     std::vector<Rec> records;
-    for (int k = 0; k < 60; ++k) records.push_back({rec::Rectangle, {w(100), w(100), w(0), w(0)}});
+    for (int k = 0; k < 60; ++k)
+        records.push_back({rec::Rectangle, {w(100), w(100), w(0), w(0)}});
     auto p = play(square(records), {0, 0, 16384, 16384}, 16384, 16384);
     EXPECT_FALSE(p->report.complete);
     ASSERT_TRUE(p->report.error.has_value());

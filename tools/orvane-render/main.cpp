@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
 
     QImage image;
     if (picture.kind == pictures::PictureKind::Metafile) {
-        // Metafiles are drawn at the target size, not scaled: render the metafile here.
-        return fail(input, "metafiles are not supported yet", kCannotLoad);
+        // Metafiles are drawn at the target size, not scaled.
+        image = pictures::qt::renderMetafile(*picture.metafile, target);
+        if (image.isNull()) return fail(input, "the metafile cannot be drawn at that size", kCannotLoad);
     } else {
         image = pictures::qt::toQImage(picture.full());
         // --size shows what the preview box shows: it stretches with nearest pixels, as StretchBlt does.
