@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes the icon fuzz target's seed files into seeds/: one icon per entry kind, one with all of them, a
-cursor, and a PNG entry. Run it again only to change the seeds."""
+cursor, a PNG entry, and (given the bitmap suite's folder) a few of the suite's bitmaps made into icon
+entries, so that every header kind starts out inside an icon. Run it again only to change the seeds.
+
+    fuzz/ico/make-seeds.py [BMPSUITE-FOLDER]"""
 import os
 import struct
+import sys
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -81,6 +85,29 @@ seeds = {
     "cursor.cur": icon([(16, 16, 1, dib(16, 16, 1), (3, 5))], kind=2),
     "png-entry.ico": icon([(16, 16, 32, png(16, 16), (0, 0)), entry(16, 16, 4)]),
 }
+
+
+def suite_entry(path):
+    """A suite bitmap as an icon entry: its packed DIB with the height doubled and an AND mask after."""
+    with open(path, "rb") as f:
+        packed = bytearray(f.read()[14:])
+    header = struct.unpack_from("<I", packed)[0]
+    if header == 12:
+        width, height = struct.unpack_from("<HH", packed, 4)
+        struct.pack_into("<H", packed, 6, 2 * height)
+    else:
+        width, height = struct.unpack_from("<ii", packed, 4)
+        struct.pack_into("<i", packed, 8, 2 * height)
+    stride = (width + 31) // 32 * 4
+    mask = bytes((0xF0 if (row // 8) % 2 else 0x0F) for row in range(height) for _ in range(stride))
+    return (width, height, 0, bytes(packed) + mask, (0, 0))
+
+
+if len(sys.argv) > 1:
+    for name in ["g/pal1.bmp", "g/pal4.bmp", "g/pal8os2.bmp", "g/pal8v5.bmp", "g/rgb16-565.bmp",
+                 "g/rgb32bf.bmp", "q/rgba32-1.bmp"]:
+        seeds["suite-" + os.path.basename(name)[:-4] + ".ico"] = icon([suite_entry(os.path.join(sys.argv[1], name))])
+
 os.makedirs(os.path.join(here, "seeds"), exist_ok=True)
 for name, data in seeds.items():
     with open(os.path.join(here, "seeds", name), "wb") as f:
