@@ -15,5 +15,8 @@ int main(int argc, char** argv) {
     auto& windows = orvane::app::windows();
     windows.refer<orvane_1>().load();
     windows.show<orvane_1>();
-    return app.exec();
+    const int status = app.exec();
+    // The windows the model discarded on the way out go now, before the application does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -13,6 +13,12 @@ centred "$x" "$y" "$w" "$h" || fail "frame $x,$y ${w}x$h is not centred"
 
 # The window manager is told that the size is fixed, and a request to resize changes nothing.
 hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+# Placed there before it was first mapped, not moved there afterwards: the position it asked for when it
+# was mapped is where its client area stands.
+client=$(xwininfo -id "$id")
+cx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$client")
+cy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$client")
+grep -q "user specified location: $cx, $cy" <<<"$hints" || fail "asked for another place: $hints"
 grep -q "minimum size: 345 by 304" <<<"$hints" && grep -q "maximum size: 345 by 304" <<<"$hints" ||
   fail "size hints: $hints"
 xdotool windowsize "$id" 600 500
