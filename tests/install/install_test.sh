@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# cmake --install into a DESTDIR, the validators, the thumbnailer entry run as a file manager runs it, and the
+# Debian package built by CPack and looked into.
+set -euo pipefail
+build=$1 src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+stage=$tmp/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+
+# width and height of a PNG, from its IHDR chunk
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+
+for f in bin/orvane bin/orvane-render share/applications/org.orvane.Orvane.desktop \
+         share/metainfo/org.orvane.Orvane.metainfo.xml share/thumbnailers/orvane.thumbnailer \
+         share/man/man1/orvane.1.gz share/man/man1/orvane-render.1.gz share/doc/orvane/copyright; do
+  [ -f "$stage/usr/$f" ] || fail "not installed: /usr/$f"
+done
+for n in 16 32 48 128 256; do
+  icon=$stage/usr/share/icons/hicolor/${n}x${n}/apps/org.orvane.Orvane.png
+  [ -f "$icon" ] || fail "no ${n}x${n} icon"
+  [ "$(png_size "$icon")" = "${n}x${n}" ] || fail "the ${n}x${n} icon is $(png_size "$icon")"
+done
+desktop-file-validate "$stage/usr/share/applications/org.orvane.Orvane.desktop"
+appstreamcli validate --no-net "$stage/usr/share/metainfo/org.orvane.Orvane.metainfo.xml" >/dev/null \
+  || fail "appstreamcli validate"
+
+# Fixtures: a 64 x 32 bitmap, the program's own 32 x 32 icon, a placeable metafile 200 x 100 at 96 per inch.
+bmp=$tmp/wide.bmp
+{ printf 'BM\x36\x18\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00'
+  printf '\x28\x00\x00\x00\x40\x00\x00\x00\x20\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\x18\x00\x00'
+  printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  head -c 6144 /dev/zero | tr '\0' '\200'; } >"$bmp"
+ico=$src/assets/eye.ico
+wmf=$tmp/box.wmf
+{ printf '\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\xc8\x00\x64\x00\x60\x00\x00\x00\x00\x00\x00\x00'
+  printf '\x01\x00\x09\x00\x00\x03\x13\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00'
+  printf '\x07\x00\x00\x00\x1b\x04\x64\x00\xc8\x00\x00\x00\x00\x00'
+  printf '\x03\x00\x00\x00\x00\x00'; } >"$wmf"
+
+exec_line=$(sed -n 's/^Exec=//p' "$stage/usr/share/thumbnailers/orvane.thumbnailer")
+thumbnail() { # input output size
+  local cmd=${exec_line//%s/$3}; cmd=${cmd//%i/$1}; cmd=${cmd//%o/$2}
+  PATH=$stage/usr/bin:$PATH timeout 20 $cmd
+}
+for c in "$bmp 16 16x8" "$ico 16 16x16" "$wmf 64 64x32" "$bmp 128 64x32"; do
+  set -- $c
+  out=$tmp/thumb.png; rm -f "$out"
+  thumbnail "$1" "$out" "$2" || fail "thumbnailer failed on $1"
+  [ "$(png_size "$out")" = "$3" ] || fail "thumbnail of $1 at $2 is $(png_size "$out"), not $3"
+done
+hostile=$tmp/hostile.bmp
+{ printf 'BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00'
+  printf '\xff\xff\xff\x7f\xff\xff\xff\x7f\x01\x00\x18\x00'; } >"$hostile"
+out=$tmp/hostile.png
+if thumbnail "$hostile" "$out" 128 2>/dev/null; then fail "a hostile file was thumbnailed"; fi
+[ ! -e "$out" ] || fail "a hostile file left an output file"
+
+# The Debian package: its files and its computed dependencies; lintian's findings are printed, not judged.
+(cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack"
+deb=$(ls "$tmp"/orvane_*.deb)
+dpkg-deb -c "$deb" | grep -q './usr/bin/orvane$' || fail "the package holds no /usr/bin/orvane"
+dpkg-deb -c "$deb" | grep -q './usr/share/thumbnailers/orvane.thumbnailer$' || fail "no thumbnailer in the package"
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in *libqt6widgets6*) ;; *) fail "dependencies not computed: '$depends'" ;; esac
+echo "package: $(basename "$deb"), Depends: $depends"
+lintian --no-tag-display-limit "$deb" || true
