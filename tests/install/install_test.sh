@@ -61,9 +61,12 @@ if thumbnail "$hostile" "$out" 128 2>/dev/null; then fail "a hostile file was th
 # The Debian package: its files and its computed dependencies; lintian's findings are printed, not judged.
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack"
 deb=$(ls "$tmp"/orvane_*.deb)
-dpkg-deb -c "$deb" | grep -q './usr/bin/orvane$' || fail "the package holds no /usr/bin/orvane"
-dpkg-deb -c "$deb" | grep -q './usr/share/thumbnailers/orvane.thumbnailer$' || fail "no thumbnailer in the package"
+contents=$(dpkg-deb -c "$deb")
+for f in bin/orvane bin/orvane-render share/thumbnailers/orvane.thumbnailer \
+         share/icons/hicolor/256x256/apps/org.orvane.Orvane.png; do
+  grep -q " \./usr/$f\$" <<<"$contents" || fail "the package holds no /usr/$f"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libqt6widgets6*) ;; *) fail "dependencies not computed: '$depends'" ;; esac
 echo "package: $(basename "$deb"), Depends: $depends"
-lintian --no-tag-display-limit "$deb" || true
+lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" || true
