@@ -108,6 +108,45 @@ TEST_F(RenderTest, size_stretches_with_whole_pixels_as_the_preview_box_does) {
     }
 }
 
+// A standard metafile: window extent 200 x 100, then "Hi" at (10, 10) in the default font.
+std::vector<uint8_t> textMetafile() {
+    using orvane::testing::put16;
+    using orvane::testing::put32;
+    std::vector<uint8_t> records;
+    for (uint32_t word : {5u, 0u, 0x020Cu, 100u, 200u})
+        put16(records, word); // META_SETWINDOWEXT (y, x)
+    for (uint32_t word : {7u, 0u, 0x0521u, 2u})
+        put16(records, word); // META_TEXTOUT, 2 characters
+    records.insert(records.end(), {'H', 'i'});
+    for (uint32_t word : {10u, 10u})
+        put16(records, word); // y, x
+    for (uint32_t word : {3u, 0u, 0u})
+        put16(records, word); // META_EOF
+    std::vector<uint8_t> wmf;
+    put16(wmf, 1);
+    put16(wmf, 9);
+    put16(wmf, 0x0300);
+    put32(wmf, uint32_t(9 + records.size() / 2));
+    put16(wmf, 0);
+    put32(wmf, 7);
+    put16(wmf, 0);
+    wmf.insert(wmf.end(), records.begin(), records.end());
+    return wmf;
+}
+
+TEST_F(RenderTest, metafiles_with_text_render_without_a_display) {
+    const std::string input = write("text.wmf", textMetafile());
+    const Run result = run({input, path("out.png")});
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    const QImage png(QString::fromStdString(path("out.png")), "PNG");
+    ASSERT_EQ(png.size(), QSize(200, 100));
+    int ink = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            ink += qAlpha(png.pixel(x, y)) != 0 && qGray(png.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 10); // the two letters, in black
+}
+
 TEST_F(RenderTest, failures_exit_non_zero_with_one_line_and_no_output) {
     const std::string icon = write("two.ico", twoSizeIcon());
     const std::string text = write("notes.bmp", {'h', 'i', '\n'});

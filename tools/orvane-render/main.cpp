@@ -13,6 +13,7 @@
 #include "pictures/qt/qt_pictures.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -59,6 +60,17 @@ std::optional<QSize> parseSize(std::string_view text) {
     return QSize(*width, *height);
 }
 
+// The input being rendered, for the line a fatal Qt message leaves.
+std::string currentInput;
+
+// Qt's readers warn about damaged data on stderr; a caller gets the one line of our own instead, or of Qt's
+// when it gives up.
+void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "orvane-render: %s: %s\n", currentInput.c_str(),
+                     message.toLocal8Bit().constData());
+}
+
 // Within side x side, aspect kept, never enlarged, never below one pixel.
 QSize fitWithin(QSize natural, int side) {
     if (natural.width() <= side && natural.height() <= side) return natural;
@@ -70,14 +82,18 @@ QSize fitWithin(QSize natural, int side) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Qt's readers warn about damaged data on stderr; the one line below is all a caller gets.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler(onQtMessage);
     std::vector<std::string> paths;
     std::optional<QSize> size;
     std::optional<int> thumbnail;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--size" || arg.starts_with("--size=")) {
+        if (optionsEnded) {
+            paths.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--size" || arg.starts_with("--size=")) {
             std::string_view value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
             size = parseSize(value);
             if (!size) return usage("bad size '" + std::string(value) + "': give WxH, e.g. 128x96");
@@ -86,7 +102,7 @@ int main(int argc, char** argv) {
             thumbnail = parseSide(value);
             if (!thumbnail || uint64_t(*thumbnail) * uint64_t(*thumbnail) > pictures::kMaxPixels)
                 return usage("bad thumbnail size '" + std::string(value) + "': give N, e.g. 128");
-        } else if (arg.starts_with("--") && arg != "--") {
+        } else if (arg.starts_with("--")) {
             return usage("unknown option " + std::string(arg));
         } else {
             paths.emplace_back(arg);
@@ -96,6 +112,7 @@ int main(int argc, char** argv) {
     if (size && thumbnail) return usage("give --size or --thumbnail, not both");
     const std::string& input = paths[0];
     const std::string& output = paths[1];
+    currentInput = input;
 
     auto loaded = pictures::qt::loadFile(input);
     if (!loaded) return fail(input, loaded.error().message, kCannotLoad);
@@ -105,7 +122,12 @@ int main(int argc, char** argv) {
     const QSize target = size ? *size : thumbnail ? fitWithin(natural, *thumbnail) : natural;
 
     QImage image;
+    int qtArgc = 1;
+    std::optional<QGuiApplication> gui;
     if (picture.kind == pictures::PictureKind::Metafile) {
+        // Text needs Qt's font database, which needs a QGuiApplication; a render needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        gui.emplace(qtArgc, argv);
         // Metafiles are drawn at the target size, not scaled.
         image = pictures::qt::renderMetafile(*picture.metafile, target);
         if (image.isNull()) return fail(input, "the metafile cannot be drawn at that size", kCannotLoad);
