@@ -300,6 +300,16 @@ std::vector<BadCase> badCases() {
     holes.compression = 3;
     holes.masks = {0x00FF00FF, 0x0000FF00, 0};
     cases.push_back({"mask_with_holes", packedDib(holes), ErrorKind::Corrupt, nullptr});
+    // Cut inside the masks, and inside the colour table.
+    DibSpec masked{
+        .width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}};
+    const Bytes maskedDib = packedDib(masked);
+    cases.push_back(
+        {"masks_cut", Bytes(maskedDib.begin(), maskedDib.begin() + 48), ErrorKind::Truncated, nullptr});
+    DibSpec paletted{.width = 1, .height = 1, .bitCount = 8, .palette = {1, 2, 3, 4}, .bits = rows({{0}})};
+    const Bytes palettedDib = packedDib(paletted);
+    cases.push_back({"table_cut", Bytes(palettedDib.begin(), palettedDib.begin() + 40 + 8),
+                     ErrorKind::Truncated, nullptr});
     DibSpec blank{
         .width = 16384, .height = 16384, .bitCount = 8, .compression = 1, .palette = {0}, .bits = {0, 1}};
     cases.push_back({"rle_of_two_bytes_claiming_a_huge_picture", packedDib(blank), ErrorKind::Corrupt,
@@ -319,12 +329,25 @@ TEST(DibErrors, bad_headers_and_short_data_give_a_typed_error_in_plain_words) {
     }
 }
 
-TEST(DibFile, not_bm_is_not_a_bitmap) {
-    Bytes f = bmpFile({.width = 1, .height = 1, .bits = rows({{0, 0, 0}})});
-    f[1] = 'A';
-    Result<Picture> r = decodeBmpFile(f);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().kind, ErrorKind::NotAPicture);
+TEST(DibFile, a_bad_file_header_is_refused) {
+    const Bytes f = bmpFile({.width = 1, .height = 1, .bits = rows({{0, 0, 0}})});
+    Bytes notBm = f;
+    notBm[1] = 'A';
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ErrorKind kind;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"not_bm", notBm, ErrorKind::NotAPicture},
+                           {"empty", {}, ErrorKind::Truncated},
+                           {"file_header_cut", Bytes(f.begin(), f.begin() + 13), ErrorKind::Truncated},
+                           {"no_info_header", Bytes(f.begin(), f.begin() + 14), ErrorKind::Truncated}}) {
+        SCOPED_TRACE(c.name);
+        Result<Picture> r = decodeBmpFile(c.bytes);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
+    }
 }
 
 TEST(DibSniff, known_header_sizes_with_one_plane_look_like_a_dib) {
