@@ -171,8 +171,7 @@ QWidget* Form::makeControl(const Control& row) {
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setWordWrap(row.wordWrap);
         l->setFocusPolicy(Qt::NoFocus);
-        l->setAttribute(Qt::WA_TranslucentBackground); // the window shows through, unless it has a colour
-        setColors(l, row, {QPalette::WindowText}, {QPalette::Window});
+        setColors(l, row, {QPalette::WindowText}, {QPalette::Window}); // no fill unless it has a colour
         return l;
     }
     case Kind::PictureDisplay: {

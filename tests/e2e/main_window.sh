@@ -26,6 +26,11 @@ sleep 0.3
 read -r _ _ w2 h2 < <(frame "$id")
 [ "$w2" = "$w" ] && [ "$h2" = "$h" ] || fail "resized to ${w2}x$h2"
 
+# The support window was made at start-up, and stays hidden.
+support=$(xdotool search --all --pid "$pid" --name "Why not pay a little money" | head -1)
+[ -n "$support" ] || fail "no support window was made"
+xwininfo -id "$support" | grep -q "Map State: IsUnMapped" || fail "the support window is on the screen"
+
 xdotool windowactivate --sync "$id" key alt+e
 ends_within "$pid" 5 || fail "Alt+E did not end the program"
 [ "$status" = 0 ] || fail "exit status $status"
