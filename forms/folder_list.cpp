@@ -92,6 +92,18 @@ void FolderList::setDrive(std::string_view root) {
     emit changed();
 }
 
+void FolderList::retreat() {
+    std::string target = path_;
+    FolderListing listing = readFolder(target, EntryKind::Folders);
+    while (!listing.ok && target != "/") {
+        target = parentFolder(target);
+        listing = readFolder(target, EntryKind::Folders);
+    }
+    if (!listing.ok || target == path_) return;
+    display(target, std::move(listing));
+    emit changed();
+}
+
 namespace {
 // Painted here rather than asked of the style: on X11 the style looks the folder icons up in the desktop's
 // icon theme, and that loads every image format plugin, about 15 ms of the program's start-up.

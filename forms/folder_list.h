@@ -27,6 +27,10 @@ class FolderList : public QListWidget {
     // started; if that folder has gone, the nearest one above it.
     void setDrive(std::string_view root);
 
+    // When the current folder can no longer be read (removed, or its medium taken out), makes the nearest
+    // folder above it that can be current and reports changed(); otherwise does nothing.
+    void retreat();
+
     // The folder a row stands for, as bytes.
     std::string rowPath(int row) const;
     // The row of the current folder.

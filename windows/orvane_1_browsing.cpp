@@ -65,11 +65,13 @@ void orvane_1::Dir1_Change() {
 }
 
 // A drive or folder that cannot be read: the user is told which and why, and the lists stay at the last
-// folder that could be read. The drive list may already show the drive that failed, so it goes back to the
-// folder list's drive.
+// folder that could be read, or, when the current folder itself has gone, move up to the nearest one left.
+// The drive list may already show the drive that failed, so it goes back to the folder list's drive.
 void orvane_1::cannotRead(const QString& message) {
     forms::messageBox(message, forms::Exclamation, QStringLiteral("Orvane"), this);
-    control<forms::DriveList>("Drive1")->setDrive(control<forms::FolderList>("Dir1")->path());
+    auto* folders = control<forms::FolderList>("Dir1");
+    folders->retreat(); // the folder step follows a move
+    control<forms::DriveList>("Drive1")->setDrive(folders->path());
 }
 
 } // namespace orvane::windows

@@ -265,4 +265,17 @@ TEST_F(Browsing, DriveOrFolderThatCannotBeReadIsReportedAndTheListsStay) {
     EXPECT_EQ(files()->path(), start + "/sub");
 }
 
+TEST_F(Browsing, CurrentFolderThatHasGoneIsReportedAndTheListsMoveUpToWhatIsLeft) {
+    open(start + "/sub");
+    std::filesystem::remove_all(start); // the folder and the one above it, as when a medium is taken out
+    MessageBoxes boxes;
+    choose(1); // the file list reads its folder again
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown.front().text.contains(QString::fromStdString(start + "/sub")));
+    EXPECT_EQ(folders()->path(), driveA);
+    EXPECT_EQ(files()->path(), driveA);
+    EXPECT_EQ(files()->pattern(), "*.bmp");
+    EXPECT_EQ(drives()->drive(), driveA);
+}
+
 } // namespace
