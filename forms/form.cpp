@@ -98,6 +98,9 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     const QSize client(toPixels(settings.width), toPixels(settings.height));
     setGeometry(QRect(toPixel(settings.left, settings.top), client));
     if (settings.frame != Frame::Sizable) setFixedSize(client);
+    // The frame's size is needed before the first showing (to centre the window); the window manager works
+    // out its answer while the controls are made.
+    askFrameExtents(*this);
 
     std::vector<std::pair<int, QWidget*>> ordered;
     for (const Control& row : controls) {
@@ -122,7 +125,8 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     // below every control that is a window of its own, whatever the table's order.
     const QObjectList children = this->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (qobject_cast<Label*>(*it) || qobject_cast<PictureDisplay*>(*it)) static_cast<QWidget*>(*it)->lower();
+        if (qobject_cast<Label*>(*it) || qobject_cast<PictureDisplay*>(*it))
+            static_cast<QWidget*>(*it)->lower();
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [index, w] : ordered) {
@@ -211,16 +215,14 @@ QWidget* Form::firstTabStop() const {
 // ---- the outer frame ----
 
 QMargins Form::frameExtents() const {
-    if (testAttribute(Qt::WA_WState_Created)) {
+    if (isVisible()) {
+        // On the screen the frame is what the window manager says now.
         if (auto now = readFrameExtents(*this)) return *now;
-        // Elsewhere than on X11 the platform knows the frame once the window is on the screen.
-        if (isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull())
-            return windowHandle()->frameMargins();
+        if (windowHandle() && !windowHandle()->frameMargins().isNull()) return windowHandle()->frameMargins();
     }
-    if (!requestedExtents_) {
-        auto* self = const_cast<Form*>(this);
-        requestedExtents_ = requestFrameExtents(*self).value_or(QMargins());
-    }
+    // Before the first map: the window manager's answer for the frame it will give, asked for once.
+    if (!requestedExtents_)
+        requestedExtents_ = requestFrameExtents(*const_cast<Form*>(this)).value_or(QMargins());
     return *requestedExtents_;
 }
 

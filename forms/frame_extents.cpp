@@ -53,6 +53,10 @@ xcb_atom_t frameExtentsAtom(xcb_connection_t* c) {
     static const xcb_atom_t a = atom(c, "_NET_FRAME_EXTENTS");
     return a;
 }
+xcb_atom_t requestAtom(xcb_connection_t* c) {
+    static const xcb_atom_t a = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    return a;
+}
 
 } // namespace
 
@@ -62,21 +66,27 @@ std::optional<QMargins> readFrameExtents(const QWidget& window) {
     return readExtents(c, xcb_window_t(window.winId()), frameExtentsAtom(c));
 }
 
-std::optional<QMargins> requestFrameExtents(QWidget& window) {
+void askFrameExtents(QWidget& window) {
     xcb_connection_t* c = x11Connection();
-    if (!c) return std::nullopt;
+    if (!c) return;
     const auto id = xcb_window_t(window.winId()); // makes the native window, still unmapped
-    const xcb_atom_t extents = frameExtentsAtom(c);
-    if (auto known = readExtents(c, id, extents)) return known;
-
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = id;
-    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    request.type = requestAtom(c);
     xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);
+}
+
+std::optional<QMargins> requestFrameExtents(QWidget& window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c) return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t extents = frameExtentsAtom(c);
+    if (auto known = readExtents(c, id, extents)) return known;
+    askFrameExtents(window);
 
     // The window manager answers by setting the property, in about a millisecond; a window manager that
     // does not know the request never does, so the wait is bounded.
@@ -84,7 +94,7 @@ std::optional<QMargins> requestFrameExtents(QWidget& window) {
     waited.start();
     while (waited.elapsed() < 200) {
         if (auto answer = readExtents(c, id, extents)) return answer;
-        QThread::usleep(500);
+        QThread::usleep(200);
     }
     return std::nullopt;
 }

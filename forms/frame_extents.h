@@ -13,6 +13,10 @@ namespace orvane::forms {
 // or when the window manager does not answer.
 std::optional<QMargins> requestFrameExtents(QWidget& window);
 
+// Only asks, without waiting for the answer: made early, the question is answered while the window's
+// controls are being made.
+void askFrameExtents(QWidget& window);
+
 // The current _NET_FRAME_EXTENTS of a window that has a native window, without asking.
 std::optional<QMargins> readFrameExtents(const QWidget& window);
 

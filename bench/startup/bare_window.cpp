@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     window.setWindowTitle("Bare Qt window");
     window.setFixedSize(345, 304);
     const char* buttons[] = {"&View", "&Copy", "Pain&t", "&About", "&Exit"};
-    for (int i = 0; i < 5; ++i) (new QPushButton(buttons[i], &window))->setGeometry(16 + 64 * i, 16, 57, 17);
+    for (int i = 0; i < 5; ++i)
+        (new QPushButton(buttons[i], &window))->setGeometry(16 + 64 * i, 16, 57, 17);
     auto* combo = new QComboBox(&window);
     combo->setGeometry(24, 64, 121, 21);
     for (const char* entry : {"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"})

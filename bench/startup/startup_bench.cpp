@@ -2,7 +2,8 @@
 // controls, measured in one run on the same X display (run it with run.sh, which starts Xvfb and openbox).
 //
 // Each iteration starts the program, watches the X server until a top-level window of that process is
-// viewable, then ends the process. The time is wall time from the start to the window mapped.
+// viewable, then ends the process. The time is wall time from the start to the window mapped; the counter
+// process_cpu_ms is the processor time the process used in all.
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,6 +76,7 @@ void startToMapped(benchmark::State& state, const char* envName) {
         state.SkipWithError("needs $DISPLAY and the programs' paths");
         return;
     }
+    double cpuMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
@@ -89,7 +92,11 @@ void startToMapped(benchmark::State& state, const char* envName) {
         }
         const auto end = std::chrono::steady_clock::now();
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        rusage usage{};
+        wait4(pid, nullptr, 0, &usage);
+        // The process's own processor time, mostly its start-up: steadier than wall time on a busy machine.
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        cpuMs += ms(usage.ru_utime) + ms(usage.ru_stime);
         if (!seen) {
             state.SkipWithError("no window was mapped");
             return;
@@ -98,10 +105,15 @@ void startToMapped(benchmark::State& state, const char* envName) {
         // Let the window manager forget the last window before the next start.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
-void Orvane(benchmark::State& state) { startToMapped(state, "ORVANE"); }
-void BareQt(benchmark::State& state) { startToMapped(state, "BARE_WINDOW"); }
+void Orvane(benchmark::State& state) {
+    startToMapped(state, "ORVANE");
+}
+void BareQt(benchmark::State& state) {
+    startToMapped(state, "BARE_WINDOW");
+}
 
 // Interleaved repetitions of single starts, so both see the same machine; the median is the figure.
 BENCHMARK(BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
