@@ -152,7 +152,9 @@ void FolderList::display(const std::string& folder, FolderListing listing) {
     path_ = folder;
     currentRow_ = static_cast<int>(chain.size()) - 1;
     setCurrentRow(currentRow_);
-    scrollToItem(item(currentRow_));
+    // The current folder at the top, so its subfolders show beneath it; with few of them the list stops at
+    // its end, and the folders above fill the rest.
+    scrollToItem(item(currentRow_), QAbstractItemView::PositionAtTop);
     DriveFolders::instance().visited(folder);
 }
 
