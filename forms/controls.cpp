@@ -110,8 +110,10 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not passed on: QWidget would take the second press for a press and report a second click after the
+    // double click. As on Windows, a double click is one click, then the double click.
     if (event->button() == Qt::LeftButton) emit doubleClicked();
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 } // namespace orvane::forms

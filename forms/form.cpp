@@ -97,6 +97,7 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     }
     const QSize client(toPixels(settings.width), toPixels(settings.height));
     setGeometry(QRect(toPixel(settings.left, settings.top), client));
+    placedUnshown_ = geometry().topLeft();
     if (settings.frame != Frame::Sizable) setFixedSize(client);
     // The frame's size is needed before the first showing (to centre the window); the window manager works
     // out its answer while the controls are made.
@@ -244,6 +245,7 @@ Twips Form::frameHeight() const {
 }
 
 void Form::placeClient(QPoint clientTopLeft) {
+    if (!shownOnce_) placedUnshown_ = clientTopLeft;
     // setGeometry places the client area on every platform, before and after the window is mapped.
     setGeometry(QRect(clientTopLeft, size()));
 }
@@ -325,6 +327,15 @@ void Form::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(line.color.value_or(windowText), 0, Qt::SolidLine, Qt::SquareCap));
         painter.drawLine(line.pixels);
     }
+}
+
+void Form::setVisible(bool visible) {
+    // Openbox answers the frame-extents request for a window not yet mapped with a configure event for a
+    // made-up frame in the screen's corner, and Qt takes that for the window's place; the place the program
+    // gave the window before its first showing is the one it is shown at.
+    if (visible && !shownOnce_ && placedUnshown_) setGeometry(QRect(*placedUnshown_, size()));
+    if (visible) shownOnce_ = true;
+    QWidget::setVisible(visible);
 }
 
 void Form::showEvent(QShowEvent* event) {

@@ -62,6 +62,9 @@ class Form : public QWidget {
     // without a control box (and so without a close command of its own) refuses.
     void setFrameCloseAllowed(bool allowed) { frameCloseAllowed_ = allowed; }
 
+    // Before its first showing, puts the window back where the program placed it (see form.cpp).
+    void setVisible(bool visible) override;
+
   signals:
     // The user closed the window through its frame (the window model discards it).
     void closedThroughFrame();
@@ -85,6 +88,8 @@ class Form : public QWidget {
     std::vector<std::pair<QWidget*, std::function<void()>>> doubleClickSteps_;
     bool frameCloseAllowed_ = true;
     bool focusSetOnce_ = false;
+    bool shownOnce_ = false;
+    std::optional<QPoint> placedUnshown_; // where the client area was put before the first showing
     mutable std::optional<QMargins> requestedExtents_;
 };
 

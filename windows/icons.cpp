@@ -9,12 +9,18 @@
 namespace orvane::windows {
 
 namespace {
-QIcon decode(const QByteArray& bytes) {
+std::shared_ptr<const pictures::Picture> decodeAsset(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const auto picture = pictures::decodePicture({data, size_t(bytes.size())}, pictures::qt::codecs());
+    auto picture = pictures::decodePicture({data, size_t(bytes.size())}, pictures::qt::codecs());
+    if (!picture) return nullptr;
+    return std::make_shared<const pictures::Picture>(std::move(picture).value());
+}
+
+QIcon decode(const QByteArray& bytes) {
     QIcon icon;
+    const auto picture = decodeAsset(bytes);
     if (!picture) return icon; // the assets are checked by their own tests; a window without an icon still works
-    for (const pictures::Image& image : picture.value().images)
+    for (const pictures::Image& image : picture->images)
         icon.addPixmap(QPixmap::fromImage(pictures::qt::toQImage(image)));
     return icon;
 }
@@ -28,6 +34,16 @@ const QIcon& programIcon() {
 const QIcon& supportIcon() {
     static const QIcon icon = decode(assets::tickIcon());
     return icon;
+}
+
+std::shared_ptr<const pictures::Picture> portraitPicture() {
+    static const auto picture = decodeAsset(assets::portrait());
+    return picture;
+}
+
+std::shared_ptr<const pictures::Picture> eyePicture() {
+    static const auto picture = decodeAsset(assets::eyeIcon());
+    return picture;
 }
 
 } // namespace orvane::windows

@@ -3,6 +3,7 @@
 #include "app/window_model.h"
 #include "forms/controls.h"
 #include "windows/icons.h"
+#include "windows/orvane_2.h"
 #include "windows/orvane_4.h"
 
 namespace orvane::windows {
@@ -58,6 +59,7 @@ constexpr Control controls[] = {
 } // namespace
 
 orvane_1::orvane_1() : Form(settings, controls, programIcon()) {
+    onClick("Command5", OpenAbout);
     onClick("Command7", [this] { Command7_Click(); });
     connectBrowsing();
 }

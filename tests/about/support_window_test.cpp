@@ -1,0 +1,110 @@
+// The support window: its message, and how "Why not?", "OK!" and "Go Back..." make, show and discard it.
+
+#include "fixture.h"
+
+#include <QLabel>
+
+namespace about_test {
+namespace {
+
+TEST(SupportMessage, IsAnIndentTheRequestBlanksAndTheSignature) {
+    const std::string_view m = windows::supportMessage;
+    EXPECT_EQ(m.size(), 794u);
+    EXPECT_EQ(m.find_first_not_of(' '), 14u);
+    const std::string_view request = "misunderstandings...", signature = "Yours, Tesmar...";
+    const size_t end = m.find(request) + request.size();
+    ASSERT_NE(m.find(request), std::string_view::npos);
+    EXPECT_EQ(end, 14u + 577u);
+    EXPECT_EQ(m.find_first_not_of(' ', end), end + 187);
+    EXPECT_EQ(m.substr(end + 187), signature);
+}
+
+TEST(SupportWindow, ShowsTheMessageInRedUnderItsButton) {
+    orvane_4 support;
+    EXPECT_FALSE(support.windowIcon().isNull());
+    const auto* label = support.control<QLabel>("Label1");
+    const auto* ok = support.control<QPushButton>("Command1");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(label->text().toStdString(), windows::supportMessage);
+    EXPECT_EQ(label->geometry(), QRect(8, 8, 425, 137));
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xFF0000));
+    EXPECT_EQ(ok->text(), "OK!");
+    EXPECT_EQ(ok->geometry(), QRect(400, 120, 33, 25));
+    // The button covers the label's bottom-right corner, and takes the clicks there.
+    EXPECT_EQ(support.childAt(ok->geometry().center()), ok);
+    // The message wraps to several red lines; the text is clipped, not the window grown.
+    const QImage image = support.grab(label->geometry()).toImage();
+    int redRows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == 0xFFFF0000) {
+                ++redRows;
+                break;
+            }
+    EXPECT_GT(redRows, 30);
+    EXPECT_EQ(support.size(), QSize(441, 154));
+}
+
+struct Supported : Started {
+    orvane_2* about = nullptr;
+    void SetUp() override {
+        Started::SetUp();
+        about = &openAbout();
+    }
+    orvane_4& whyNot() {
+        click(*model.find<orvane_2>(), "Command2");
+        orvane_4* support = model.find<orvane_4>();
+        EXPECT_NE(support, nullptr);
+        EXPECT_TRUE(support && support->isVisible());
+        return *support;
+    }
+};
+
+constexpr QPoint centred{419, 435}; // (1280 - 441) / 2, (1024 - 154) / 2
+constexpr QPoint stored{73, 99};    // 1095, 1485 twips
+
+TEST_F(Supported, FirstWhyNotShowsItCentredWithTheFocusOnOk) {
+    orvane_4& support = whyNot();
+    EXPECT_EQ(support.geometry().topLeft(), centred);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&support));
+    EXPECT_EQ(QApplication::focusWidget(), support.control<QWidget>("Command1"));
+}
+
+TEST_F(Supported, WhyNotAgainBringsTheOneWindowToTheFrontWhereItIs) {
+    orvane_4& support = whyNot();
+    support.setFrameLeft(7500); // dragged by the user
+    for (int i = 0; i < 3; ++i) {
+        model.show<orvane_2>();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+        EXPECT_EQ(&whyNot(), &support);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&support));
+    }
+    EXPECT_EQ(alive<orvane_4>(), 1);
+    EXPECT_EQ(support.geometry().topLeft(), QPoint(500, centred.y()));
+}
+
+TEST_F(Supported, OkDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
+    click(whyNot(), "Command1");
+    EXPECT_EQ(model.find<orvane_4>(), nullptr);
+    EXPECT_EQ(alive<orvane_4>(), 0);
+    EXPECT_EQ(whyNot().geometry().topLeft(), stored);
+    click(*model.find<orvane_4>(), "Command1");
+    EXPECT_EQ(whyNot().geometry().topLeft(), stored); // and so every time after
+}
+
+TEST_F(Supported, ItStaysAndWorksAfterGoBack) {
+    orvane_4& support = whyNot();
+    click(*about, "Command1");
+    EXPECT_EQ(model.find<orvane_2>(), nullptr);
+    EXPECT_EQ(model.find<orvane_4>(), &support);
+    EXPECT_TRUE(support.isVisible());
+    EXPECT_EQ(support.geometry().topLeft(), centred);
+    click(support, "Command1");
+    EXPECT_EQ(model.find<orvane_4>(), nullptr);
+    EXPECT_NE(model.find<orvane_1>(), nullptr); // the main window goes on
+}
+
+} // namespace
+} // namespace about_test
