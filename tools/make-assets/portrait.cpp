@@ -140,13 +140,13 @@ float triangle(P p, P a, P b, P c) {
 
 constexpr float centreX = 83;
 const P headCentre{centreX, 108};
-constexpr float headRx = 38.5f, headRy = 51;
+constexpr float headRx = 38.5f, headRy = 50;
 const P light{-0.55f, -0.5f}; // from the upper left; z follows
 
 // The head is an egg: the jaw narrows below the middle.
 float headRxAt(float y) {
     const float v = std::clamp((y - headCentre.y) / headRy, 0.f, 1.2f);
-    return headRx * (1 - 0.24f * v * v);
+    return headRx * (1 - 0.21f * v * v);
 }
 float head(P p) {
     return ellipse(p, headCentre, headRxAt(p.y), headRy);
@@ -192,8 +192,8 @@ Colour paint(P p) {
 
     // Neck, in the shadow of the chin.
     // It widens into the shoulders at its foot.
-    const float neckHalf = 17.5f + 14 * smoothstep(180, 202, p.y);
-    const float neck = std::max(std::abs(p.x - centreX) - neckHalf, std::max(140 - p.y, p.y - 202));
+    const float neckHalf = 17.5f + 14 * smoothstep(173, 195, p.y);
+    const float neck = std::max(std::abs(p.x - centreX) - neckHalf, std::max(140 - p.y, p.y - 195));
     if (neck < 1) {
         const float lit = 0.5f - 0.3f * smoothstep(60, 108, p.x) - 0.35f * smoothstep(176, 158, p.y);
         Colour col = skin(lit, p);
@@ -207,14 +207,16 @@ Colour paint(P p) {
         col = col * (1 - 0.3f * cover(head(p - P{-2, 7})));
         lay(neck, col);
     }
+    // The shoulders, the shirt and the collar sit a little higher than they are drawn, for a shorter neck.
+    const P t = p + P{0, 7};
     // Jacket: square shoulders lit from the left, with soft folds, and its collar standing up behind the
     // neck.
     const float jacket =
-        std::min(roundedBox(p, {centreX, 290}, 86, 98, 52), ellipse(p, {centreX, 250}, 60, 66));
+        std::min(roundedBox(t, {centreX, 290}, 86, 98, 52), ellipse(t, {centreX, 250}, 60, 66));
     if (jacket < 1) {
-        const float side = clamp01((p.x - 5) / 160);
+        const float side = clamp01((t.x - 5) / 160);
         Colour navy = mix(Colour{0.22f, 0.29f, 0.46f}, Colour{0.07f, 0.10f, 0.20f}, side);
-        navy = navy * (0.9f + 0.2f * fbm(p.x * 0.08f, p.y * 0.03f, 21));
+        navy = navy * (0.9f + 0.2f * fbm(t.x * 0.08f, t.y * 0.03f, 21));
         lay(jacket, navy);
     }
     // The lapels: a lighter band beside each edge of the opening, with a notch near the top.
@@ -222,27 +224,27 @@ Colour paint(P p) {
     for (int s = -1; s <= 1; s += 2) {
         const float sf = static_cast<float>(s);
         const P top{centreX + sf * 22, 190}, outer{centreX + sf * 40, 206}, foot{centreX + sf * 2, 250};
-        const float lapel = std::max(triangle(p, top, outer, foot), jacket);
+        const float lapel = std::max(triangle(t, top, outer, foot), jacket);
         const Colour tone = s < 0 ? Colour{0.27f, 0.35f, 0.54f} : Colour{0.10f, 0.14f, 0.27f};
-        lay(lapel, tone * (0.95f + 0.1f * fbm(p.x * 0.1f, p.y * 0.05f, 23)));
-        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(p, outer, foot)) - 0.5f));
-        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(p, top, outer)) - 0.5f));
+        lay(lapel, tone * (0.95f + 0.1f * fbm(t.x * 0.1f, t.y * 0.05f, 23)));
+        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(t, outer, foot)) - 0.5f));
+        c = mix(c, Colour{0.04f, 0.05f, 0.11f}, 0.8f * cover(std::abs(segment(t, top, outer)) - 0.5f));
     }
     // Shirt in the opening of the jacket, and the tie.
-    const float shirt = triangle(p, vl, vr, vb);
-    lay(shirt, mix(Colour{0.95f, 0.93f, 0.88f}, Colour{0.68f, 0.68f, 0.72f}, clamp01((p.x - 62) / 44)));
-    const float tieHalf = 3.2f + (p.y - 200) * 0.07f;
-    const float tie = std::max(std::abs(p.x - centreX) - tieHalf, 200 - p.y);
+    const float shirt = triangle(t, vl, vr, vb);
+    lay(shirt, mix(Colour{0.95f, 0.93f, 0.88f}, Colour{0.68f, 0.68f, 0.72f}, clamp01((t.x - 62) / 44)));
+    const float tieHalf = 3.2f + (t.y - 200) * 0.07f;
+    const float tie = std::max(std::abs(t.x - centreX) - tieHalf, 200 - t.y);
     lay(std::max(tie, shirt),
-        mix(Colour{0.62f, 0.14f, 0.18f}, Colour{0.36f, 0.06f, 0.10f}, clamp01((p.x - 79) / 9)));
-    lay(ellipse(p, {centreX, 201}, 5, 4), Colour{0.55f, 0.11f, 0.15f}); // the knot
-    lay(std::abs(segment(p, vl, vb)) - 0.7f, Colour{0.05f, 0.07f, 0.14f});
-    lay(std::abs(segment(p, vr, vb)) - 0.7f, Colour{0.04f, 0.05f, 0.11f});
+        mix(Colour{0.62f, 0.14f, 0.18f}, Colour{0.36f, 0.06f, 0.10f}, clamp01((t.x - 79) / 9)));
+    lay(ellipse(t, {centreX, 201}, 5, 4), Colour{0.55f, 0.11f, 0.15f}); // the knot
+    lay(std::abs(segment(t, vl, vb)) - 0.7f, Colour{0.05f, 0.07f, 0.14f});
+    lay(std::abs(segment(t, vr, vb)) - 0.7f, Colour{0.04f, 0.05f, 0.11f});
 
     // Collar points over the neck's foot.
     const Colour collar{0.97f, 0.96f, 0.92f};
-    lay(triangle(p, {62, 184}, {centreX, 200}, {68, 211}), collar);
-    lay(triangle(p, {104, 184}, {centreX, 200}, {98, 211}), mix(collar, Colour{0.7f, 0.7f, 0.74f}, 0.5f));
+    lay(triangle(t, {62, 184}, {centreX, 200}, {68, 211}), collar);
+    lay(triangle(t, {104, 184}, {centreX, 200}, {98, 211}), mix(collar, Colour{0.7f, 0.7f, 0.74f}, 0.5f));
 
     // Ears, half behind the head.
     for (int s = -1; s <= 1; s += 2) {
@@ -252,6 +254,9 @@ Colour paint(P p) {
             const float lit = s < 0 ? 0.7f : 0.3f;
             Colour col =
                 skin(lit - 0.25f * (1 - smoothstep(0.f, 4.f, -ellipse(p, ear + P{-1.f * s, 0}, 3, 8))), p);
+            // The rim's fold, a curve inside the ear.
+            const float fold = curve(p, ear + P{1.5f * s, -8}, ear + P{4.5f * s, 0}, ear + P{1.f * s, 7}).d;
+            col = col * (1 - 0.18f * cover(fold - 0.8f));
             lay(e, col);
         }
     }
@@ -280,6 +285,9 @@ Colour paint(P p) {
         // Eye sockets sit a little deeper.
         for (float ex : {67.f, 99.f})
             shade(ellipse(p, {ex, 103}, 10, 6), 0.10f, 5);
+        // The light along the bridge of the nose, on its lit side.
+        col = col +
+              Colour{0.05f, 0.04f, 0.03f} * cover(stroke(p, {80.5f, 108}, {79.5f, 118}, {80.5f, 127}, 1.1f));
         // The light on the nose tip and the forehead.
         col =
             col + Colour{0.06f, 0.05f, 0.04f} * (1 - smoothstep(0.f, 4.f, ellipse(p, {81.5f, 128.5f}, 4, 3)));
