@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -147,6 +149,33 @@ TEST_F(MainWindow, CheckBoxAndLabelCarryTheirColoursAndFonts) {
     const QImage image = window->grab(label->geometry()).toImage();
     EXPECT_TRUE(holds(image, 0xFFFFFFFF));
     EXPECT_EQ(image.pixel(image.width() - 1, 0), 0xFF808080u);
+}
+
+// The bold 11 px substitute font is wider than the original, so the style's margins must leave it room.
+TEST_F(MainWindow, TextsAreNotClippedByTheirControls) {
+    for (const char* name : {"Command1", "Command2", "Command4", "Command5", "Command7"}) {
+        auto* button = window->control<QPushButton>(name);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QString text = button->text().remove('&');
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(text), room.width()) << name;
+        EXPECT_LE(button->fontMetrics().height(), button->height()) << name;
+    }
+    auto* combo = window->control<QComboBox>("Combo1");
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    // "Dev. Indep. Bitmap" is 118 px in DejaVu Sans Bold: wider than the whole 121 px list with its arrow.
+    for (const char* entry : {"Windows Images", "Bitmap", "Metafile", "Icon"})
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(entry), field.width() - 2) << entry;
+
+    auto* check = window->control<QCheckBox>("Check1");
+    QStyleOptionButton checkOption;
+    checkOption.initFrom(check);
+    const QRect label = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &checkOption, check);
+    EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), label.width());
 }
 
 TEST_F(MainWindow, TypeListIsFilledWithNothingChosen) {
