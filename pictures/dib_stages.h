@@ -33,10 +33,10 @@ struct Header {
     Compression compression = Compression::Rgb;
     uint32_t sizeImage = 0;
     uint32_t colorsUsed = 0;
-    Masks masks;         // meaningful for Bitfields and AlphaBitfields
-    size_t tableOffset;  // where the colour table starts (after the header and any separate masks)
-    size_t entrySize;    // bytes per colour table entry
-    uint64_t tableCount; // entries the header declares (clrUsed, or the depth's full table)
+    Masks masks;             // meaningful for Bitfields and AlphaBitfields
+    size_t tableOffset = 0;  // where the colour table starts (after the header and any separate masks)
+    size_t entrySize = 4;    // bytes per colour table entry
+    uint64_t tableCount = 0; // entries the header declares (clrUsed, or the depth's full table)
 };
 
 // The header stage; forIcon halves the height (XOR and AND mask together) and allows what icons use.

@@ -293,12 +293,13 @@ TEST(BmpSuite, we_match_the_suite_wherever_qt_does) {
         std::string reference;
         int tolerance;
         std::vector<const char*> others;
+        Verdict verdict;
     };
     std::vector<Row> rows;
     for (const GoodCase& c : kGood)
-        rows.push_back({std::string("g/") + c.file, c.reference, 0, c.others});
+        rows.push_back({std::string("g/") + c.file, c.reference, 0, c.others, Verdict::Correct});
     for (const QuestionCase& c : kQuestionable)
-        rows.push_back({std::string("q/") + c.file, c.reference, c.tolerance, c.others});
+        rows.push_back({std::string("q/") + c.file, c.reference, c.tolerance, c.others, c.verdict});
     int oursGood = 0, qtGood = 0, oursQuestionable = 0, qtQuestionable = 0;
     std::string table;
     for (const Row& row : rows) {
@@ -322,7 +323,8 @@ TEST(BmpSuite, we_match_the_suite_wherever_qt_does) {
         const bool good = row.file[0] == 'g';
         (good ? oursGood : oursQuestionable) += oursOk;
         (good ? qtGood : qtQuestionable) += qtOk;
-        table += row.file + ": ours " + (oursOk ? "yes" : "no") + ", Qt " + (qtOk ? "yes" : "no") + "\n";
+        const char* shown = !oursOk ? "no" : row.verdict == Verdict::Correct ? "correct" : "acceptable";
+        table += row.file + ": ours " + shown + ", Qt " + (qtOk ? "yes" : "no") + "\n";
     }
     std::printf("%sgood: ours %d, Qt %d of %zu; questionable: ours %d, Qt %d of %zu\n", table.c_str(),
                 oursGood, qtGood, std::size(kGood), oursQuestionable, qtQuestionable,
