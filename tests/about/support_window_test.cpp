@@ -94,6 +94,17 @@ TEST_F(Supported, OkDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
     EXPECT_EQ(whyNot().geometry().topLeft(), stored); // and so every time after
 }
 
+TEST_F(Supported, TheMainWindowTakesClicksWhileBothAreOpen) {
+    orvane_4& support = whyNot();
+    about->setFrameLeft(3000);
+    model.show<orvane_1>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    click(*main, "Command5");
+    EXPECT_EQ(about->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(about));
+    EXPECT_TRUE(support.isVisible());
+}
+
 TEST_F(Supported, ItStaysAndWorksAfterGoBack) {
     orvane_4& support = whyNot();
     click(*about, "Command1");
