@@ -149,9 +149,12 @@ QWidget* Form::makeControl(const Control& row) {
         setColors(b, row, {QPalette::ButtonText}, {QPalette::Button});
         if (row.isDefault) {
             b->setDefault(true);
+            // Enter presses the default button, unless the focus is on another button: then that one.
             for (int key : {Qt::Key_Return, Qt::Key_Enter})
-                connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, b,
-                        &QPushButton::click);
+                connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, b, [this, b] {
+                    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+                    (focused && focused != b ? focused : b)->click();
+                });
         }
         if (row.isCancel)
             connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, b,

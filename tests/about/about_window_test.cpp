@@ -138,7 +138,7 @@ TEST_F(Started, PortraitClicksSwitchTheTitleAndGoBackForgetsIt) {
     EXPECT_EQ(about->geometry().topLeft(), QPoint(0, 0));
 }
 
-TEST_F(Started, TabGoesThroughThePicturesAndButtonsAndEnterPressesWhyNot) {
+TEST_F(Started, TabGoesThroughThePicturesAndButtonsAndEnterPressesWhyNotOrTheFocusedButton) {
     orvane_2& about = openAbout();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
     for (const char* name : {"Picture1", "Command1", "Picture2", "Command2", "Picture1"}) {
@@ -152,7 +152,14 @@ TEST_F(Started, TabGoesThroughThePicturesAndButtonsAndEnterPressesWhyNot) {
     const orvane_4* support = model.find<orvane_4>();
     ASSERT_NE(support, nullptr);
     EXPECT_TRUE(support->isVisible());
-    EXPECT_NE(model.find<orvane_2>(), nullptr);
+    ASSERT_NE(model.find<orvane_2>(), nullptr);
+
+    // With the focus on "Go Back...", Enter presses that button instead.
+    model.show<orvane_2>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+    about.control<QWidget>("Command1")->setFocus();
+    QTest::keyClick(about.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(model.find<orvane_2>(), nullptr);
 }
 
 } // namespace
