@@ -189,6 +189,10 @@ Colour background(P p) {
 Colour paint(P p) {
     Colour c = background(p);
     auto lay = [&](float d, Colour colour) { c = mix(c, colour, cover(d)); };
+    // The light from the left throws a soft shadow of the head and shoulders on the wall behind.
+    const float shadow = std::min(ellipse(p, headCentre + P{9, 4}, headRx + 6, headRy + 8),
+                                  roundedBox(p, {centreX + 9, 286}, 88, 98, 52));
+    c = c * (1 - 0.22f * (1 - smoothstep(-4.f, 10.f, shadow)));
 
     // Neck, in the shadow of the chin.
     // It widens into the shoulders at its foot.
