@@ -1,27 +1,42 @@
 #include "forms/picture_display.h"
 
 #include "pictures/picture.h"
+#include "pictures/qt/qt_pictures.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace orvane::forms {
 
-QImage naturalImage(const pictures::Picture& picture) {
-    const pictures::Image& image = picture.full();
-    if (!image.pixels || image.width <= 0 || image.height <= 0) return {};
-    // The QImage shares the pixels and keeps them alive through its cleanup hook.
-    auto* keep = new std::shared_ptr<uint32_t[]>(image.pixels);
-    return QImage(
-        reinterpret_cast<const uchar*>(image.pixels.get()), image.width, image.height, image.width * 4,
-        QImage::Format_ARGB32, [](void* p) { delete static_cast<std::shared_ptr<uint32_t[]>*>(p); }, keep);
+namespace {
+
+// Smooth scaling is many times faster on RGB32 and premultiplied pixels than on straight alpha, which Qt
+// converts on every call.
+QImage fastFormat(const pictures::Image& image) {
+    QImage q = pictures::qt::toQImage(image);
+    if (q.isNull()) return q;
+    if (!image.hasAlpha) {
+        q.reinterpretAsFormat(QImage::Format_RGB32); // every alpha byte is 0xFF: the same pixels, no copy
+        return q;
+    }
+    return q.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QImage naturalImage(const pictures::Picture& picture, QSize entrySize) {
+    if (picture.images.empty()) return {};
+    if (entrySize.isEmpty()) return fastFormat(picture.full());
+    return fastFormat(picture.nearest(entrySize.width(), entrySize.height()));
 }
 
 PictureDisplay::PictureDisplay(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureDisplay::setPicture(std::shared_ptr<const pictures::Picture> picture) {
+void PictureDisplay::setPicture(std::shared_ptr<const pictures::Picture> picture, QSize iconEntry) {
     picture_ = std::move(picture);
+    entrySize_ = iconEntry;
     rescale();
     update();
 }
@@ -38,19 +53,27 @@ QRect PictureDisplay::pictureArea() const {
 
 void PictureDisplay::rescale() {
     scaled_ = {};
-    if (!picture_) return;
-    const QImage natural = naturalImage(*picture_);
     const QRect area = pictureArea();
-    if (natural.isNull() || area.isEmpty()) return;
-    scaled_ = natural.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaledArea_ = area.size();
+    if (!picture_ || area.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    const QImage natural = naturalImage(*picture_, entrySize_);
+    if (natural.isNull()) return;
+    scaled_ = natural.size() == pixels
+                  ? natural
+                  : natural.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(ratio);
 }
 
 void PictureDisplay::resizeEvent(QResizeEvent*) {
-    rescale();
+    // The first showing delivers a resize to the size the box already had: nothing to make again.
+    if (pictureArea().size() != scaledArea_) rescale();
 }
 
 void PictureDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Nothing fills the box first: an icon's transparent pixels show the window's grey behind it.
     if (!scaled_.isNull()) painter.drawImage(pictureArea().topLeft(), scaled_);
     if (border_) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 0));

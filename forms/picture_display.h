@@ -1,7 +1,9 @@
 #pragma once
-// A picture display: shows its picture scaled to fill its whole box; the box never changes for the picture.
+// A picture display: shows its picture scaled to fill its whole box (the aspect is not kept); the box never
+// changes for the picture. The scaled picture is made once per picture and box size, never per paint.
 
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -12,20 +14,27 @@ struct Picture;
 
 namespace orvane::forms {
 
-// The picture's image at its natural size (for an icon its full entry); null for a picture without one.
-QImage naturalImage(const pictures::Picture& picture);
+// The picture's image at its natural size as Qt draws it fastest: an opaque bitmap as RGB32, one with
+// transparency premultiplied, sharing the picture's pixels where it can; a metafile rendered at its natural
+// size. For an icon, the entry given by entrySize (its nearest entry), or its full entry when that is empty.
+QImage naturalImage(const pictures::Picture& picture, QSize entrySize = {});
 
 class PictureDisplay : public QWidget {
     Q_OBJECT
   public:
     explicit PictureDisplay(QWidget* parent = nullptr);
 
-    void setPicture(std::shared_ptr<const pictures::Picture> picture);
+    // Shows the picture; of an icon, the entry nearest iconEntry (the icon-size preview asks for 32 x 32), or
+    // with none given its largest.
+    void setPicture(std::shared_ptr<const pictures::Picture> picture, QSize iconEntry = {});
     const std::shared_ptr<const pictures::Picture>& picture() const { return picture_; }
 
     // A thin single line around the box, inside it.
     void setBorder(bool border);
     bool border() const { return border_; }
+
+    // What is painted inside the border, at the box's size in device pixels.
+    const QImage& scaledImage() const { return scaled_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +45,9 @@ class PictureDisplay : public QWidget {
     QRect pictureArea() const;
 
     std::shared_ptr<const pictures::Picture> picture_;
-    QImage scaled_; // made once per picture (and per box size), not on every paint
+    QSize entrySize_;
+    QImage scaled_;
+    QSize scaledArea_; // the box size scaled_ was made for
     bool border_ = false;
 };
 

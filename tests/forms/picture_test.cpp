@@ -42,16 +42,34 @@ TEST(PictureDisplay, ScalesThePictureToFillItsBoxInsideTheBorder) {
     struct Probe {
         int x, y;
         QRgb colour;
-    } probes[] = {{0, 0, border},      {39, 59, border},     {1, 1, 0xFFFF0000},   {38, 1, 0xFF00FF00},
-                  {1, 58, 0xFF0000FF}, {38, 58, 0xFFFFFFFF}, {19, 29, 0xFFFF0000}, {20, 30, 0xFFFFFFFF}};
+    } probes[] = {{0, 0, border},      {39, 59, border},     {1, 1, 0xFFFF0000}, {38, 1, 0xFF00FF00},
+                  {1, 58, 0xFF0000FF}, {38, 58, 0xFFFFFFFF}, {5, 8, 0xFFFF0000}, {33, 50, 0xFFFFFFFF}};
     for (const Probe& p : probes)
         EXPECT_EQ(f.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    // Smooth scaling: where the quarters meet, their colours blend.
+    const QRgb middle = f.pixel(19, 29);
+    EXPECT_NE(middle, 0xFFFF0000u);
+    EXPECT_NE(middle, 0xFFFFFFFFu);
+    EXPECT_GT(qRed(middle), 0x40);
+    EXPECT_GT(qBlue(middle), 0x40);
     const QImage b = bare->grab().toImage();
     EXPECT_EQ(b.pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(b.pixel(19, 19), 0xFFFFFFFFu);
 
     framed->setPicture(nullptr); // emptied: only the border and what is behind
     EXPECT_EQ(framed->picture(), nullptr);
+}
+
+TEST(PictureDisplay, ScalesOncePerPictureNotOnEveryPaint) {
+    Form form(settings, rows);
+    auto* bare = form.control<PictureDisplay>("Bare");
+    bare->setPicture(fourColours());
+    const qint64 scaled = bare->scaledImage().cacheKey();
+    bare->grab();
+    bare->grab();
+    EXPECT_EQ(bare->scaledImage().cacheKey(), scaled);
+    bare->setPicture(fourColours()); // a new load
+    EXPECT_NE(bare->scaledImage().cacheKey(), scaled);
 }
 
 TEST(PictureBox, TakesTheSizeOfItsPicture) {
