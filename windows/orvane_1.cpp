@@ -3,6 +3,7 @@
 #include "app/window_model.h"
 #include "forms/controls.h"
 #include "windows/icons.h"
+#include "windows/orvane_1_picture.h"
 #include "windows/orvane_2.h"
 #include "windows/orvane_4.h"
 
@@ -62,6 +63,10 @@ orvane_1::orvane_1() : Form(settings, controls, programIcon()) {
     onClick("Command5", OpenAbout);
     onClick("Command7", [this] { Command7_Click(); });
     connectBrowsing();
+    onClick("File1", [this] { File1_Click(*this); });
+    onClick("Command1", [this] { Command1_Click(*this); });
+    onClick("Command2", [this] { Command2_Click(*this); });
+    onClick("Command4", [this] { Command4_Click(*this); });
 }
 
 void orvane_1::load() {

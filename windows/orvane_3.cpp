@@ -1,6 +1,10 @@
 #include "windows/orvane_3.h"
 
+#include "forms/picture_display.h"
 #include "windows/icons.h"
+
+#include <QPaintEvent>
+#include <QPainter>
 
 namespace orvane::windows {
 
@@ -18,6 +22,26 @@ constexpr FormSettings settings{
 };
 } // namespace
 
-orvane_3::orvane_3() : Form(settings, {}, programIcon()) {}
+orvane_3::orvane_3() : Form(settings, {}, programIcon()) {
+    // Growing the window exposes only the new strips; what is on the screen stays put, so a huge picture
+    // costs nothing more to resize than a small one.
+    setAttribute(Qt::WA_StaticContents);
+}
+
+void orvane_3::setBackgroundPicture(const pictures::Picture& picture) {
+    background_ = naturalImage(picture);
+    background_.setDevicePixelRatio(1); // one picture pixel to one logical pixel, as at 96 dpi
+    update();
+}
+
+void orvane_3::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    if (background_.isNull()) return;
+    // The grey is already filled in; only the exposed part of the picture is drawn over it.
+    QPainter painter(this);
+    const QRegion covered = event->region() & QRect(QPoint(0, 0), background_.size());
+    for (const QRect& r : covered)
+        painter.drawImage(r, background_, r);
+}
 
 } // namespace orvane::windows

@@ -3,12 +3,30 @@
 
 #include "forms/form.h"
 
+#include <QImage>
+
+namespace orvane::pictures {
+struct Picture;
+}
+
 namespace orvane::windows {
 
 class orvane_3 : public forms::Form {
     Q_OBJECT
   public:
     orvane_3();
+
+    // The background picture: drawn at its own size from the top-left of the client area, not scaled, cut
+    // off by the window's edges; the grey background shows where it does not reach. The window keeps the
+    // pixels it draws, not the rest of the picture.
+    void setBackgroundPicture(const pictures::Picture& picture);
+    const QImage& backgroundImage() const { return background_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage background_;
 };
 
 } // namespace orvane::windows

@@ -177,7 +177,11 @@ TEST_F(Browsing, TypeFilterGivesTheSameResultOnEachOfItsEventsHoweverOften) {
     for (const auto& [name, fire] : events) {
         for (int times = 0; times < 2; ++times) {
             files()->setPattern("*.txt"); // so that the step is seen to run
-            files()->setSelectedRow(0);
+            {
+                MessageBoxes boxes; // the selection loads the (empty) file, which fails and says so
+                files()->setSelectedRow(0);
+            }
+            label()->setText("/earlier/picture.bmp"); // the selection wrote its path
             fire();
             EXPECT_EQ(files()->pattern(), "*.bmp") << name;
             EXPECT_EQ(files()->names(), bitmaps) << name;
@@ -200,9 +204,10 @@ TEST_F(Browsing, OpeningAFolderMovesTheFileListThereWithTheSamePattern) {
     open(start + "/\xff-bytes");
     EXPECT_EQ(files()->path(), start + "/\xff-bytes");
     ASSERT_EQ(files()->names(), Names{"\xfe.bmp"});
+    EXPECT_EQ(label()->text(), "/earlier/picture.bmp"); // moving the lists leaves the path alone
+    MessageBoxes boxes; // the selection loads the (empty) file, which fails and says so
     files()->setSelectedRow(0);
     EXPECT_EQ(::access((files()->path() + "/" + files()->fileName()).c_str(), R_OK), 0);
-    EXPECT_EQ(label()->text(), "/earlier/picture.bmp");
 }
 
 TEST_F(Browsing, ChoosingADriveGoesToTheFolderLastVisitedOnIt) {

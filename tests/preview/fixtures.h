@@ -72,6 +72,56 @@ inline std::shared_ptr<Picture> bitmapPicture(const Image& image) {
     return picture;
 }
 
+// A BMP file of a packed DIB whose bits follow its 40-byte header directly.
+inline std::vector<uint8_t> bmpFile(const std::vector<uint8_t>& dib) {
+    std::vector<uint8_t> file{'B', 'M'};
+    pictures::bytes::put32(file, uint32_t(14 + dib.size()));
+    pictures::bytes::put32(file, 0);
+    pictures::bytes::put32(file, 14 + 40);
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
+// An icon file of 32-bpp entries (alpha kept, AND masks all 0), in the order given.
+inline std::vector<uint8_t> icoFile(const std::vector<Image>& entries) {
+    using pictures::bytes::put16;
+    using pictures::bytes::put32;
+    std::vector<std::vector<uint8_t>> dibs;
+    for (const Image& e : entries) {
+        std::vector<uint8_t> dib;
+        put32(dib, 40);
+        put32(dib, uint32_t(e.width));
+        put32(dib, uint32_t(e.height * 2)); // the XOR bits and the AND mask
+        put16(dib, 1);
+        put16(dib, 32);
+        dib.resize(40, 0);
+        for (int y = e.height - 1; y >= 0; --y)
+            for (int x = 0; x < e.width; ++x)
+                put32(dib, e.pixels[size_t(y) * size_t(e.width) + size_t(x)]);
+        dib.resize(dib.size() + size_t((e.width + 31) / 32 * 4 * e.height), 0);
+        dibs.push_back(std::move(dib));
+    }
+    std::vector<uint8_t> file;
+    put16(file, 0);
+    put16(file, 1);
+    put16(file, uint32_t(entries.size()));
+    uint32_t offset = uint32_t(6 + 16 * entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        file.push_back(uint8_t(entries[i].width));
+        file.push_back(uint8_t(entries[i].height));
+        file.push_back(0);
+        file.push_back(0);
+        put16(file, 1);
+        put16(file, 32);
+        put32(file, uint32_t(dibs[i].size()));
+        put32(file, offset);
+        offset += uint32_t(dibs[i].size());
+    }
+    for (const auto& dib : dibs)
+        file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
 // An icon of the given entries, in directory order.
 inline std::shared_ptr<Picture> iconPicture(std::vector<Image> entries) {
     auto picture = std::make_shared<Picture>();

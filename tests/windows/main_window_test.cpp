@@ -207,6 +207,15 @@ TEST_F(MainWindow, TabOrderStartsAtViewAndFollowsThePlaces) {
 TEST_F(MainWindow, AltKeysPressTheirButtons) {
     showActive();
     window->control<QWidget>("File1")->setFocus(); // away from the buttons
+    // The buttons' steps run: with nothing loaded and no paint program on PATH, each says so in a message
+    // box, answered here.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    answer.start(5);
     struct Case {
         Qt::Key key;
         const char* button;
@@ -216,10 +225,13 @@ TEST_F(MainWindow, AltKeysPressTheirButtons) {
         int clicks = 0;
         QObject::connect(window->control<QPushButton>(c.button), &QPushButton::clicked, window,
                          [&] { ++clicks; });
+        window->activateWindow(); // back from the last message box
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window->windowHandle(), c.key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 1000)) << c.button;
         QObject::disconnect(window->control<QPushButton>(c.button), nullptr, window, nullptr);
     }
+    qputenv("PATH", path);
 }
 
 TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
