@@ -135,6 +135,73 @@ TEST(DibLayouts, pal1_unpacks_most_significant_bit_first_across_bytes) {
     EXPECT_EQ(pixels(image), expected);
 }
 
+// The row loops take several pixels at a time; every width from 1 to 40 (each remainder of each step) must
+// give what reading the stored bytes one pixel at a time gives.
+TEST(DibLayouts, every_row_width_decodes_as_pixel_by_pixel_reading_does) {
+    struct Depth {
+        const char* name;
+        uint16_t bitCount;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        bool alpha; // the stored fourth byte is alpha
+    };
+    const std::vector<Depth> depths = {
+        {"pal1", 1, 0, {}, false},
+        {"pal4", 4, 0, {}, false},
+        {"pal8", 8, 0, {}, false},
+        {"bgr24", 24, 0, {}, false},
+        {"bgrx32_no_alpha", 32, 0, {}, false},
+        {"bgra32", 32, 0, {}, true},
+        {"bitfields32_alpha_mask", 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, true},
+        {"bitfields32_no_alpha_mask", 32, 3, {0xFF0000, 0xFF00, 0xFF, 0}, false},
+    };
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette[i] = i * 0x010203u & 0xFFFFFF;
+    uint32_t seed = 12345;
+    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (const Depth& d : depths) {
+        for (int width = 1; width <= 40; ++width) {
+            SCOPED_TRACE(std::string(d.name) + " width " + std::to_string(width));
+            const int height = 3;
+            const size_t stride = (size_t(width) * d.bitCount + 31) / 32 * 4;
+            Bytes bits(stride * height);
+            for (uint8_t& b : bits)
+                b = next();
+            if (d.bitCount == 32 && !d.alpha)
+                for (size_t i = 3; i < bits.size(); i += 4)
+                    bits[i] = 0;
+            std::vector<uint32_t> expected;
+            for (int y = height - 1; y >= 0; --y) {
+                const uint8_t* row = bits.data() + size_t(y) * stride;
+                for (int x = 0; x < width; ++x) {
+                    uint32_t p = 0;
+                    if (d.bitCount <= 8) {
+                        const size_t bit = size_t(x) * d.bitCount;
+                        const unsigned index =
+                            (row[bit / 8] >> (8 - d.bitCount - bit % 8)) & ((1u << d.bitCount) - 1);
+                        p = 0xFF000000u | palette[index];
+                    } else {
+                        const uint8_t* q = row + size_t(x) * (d.bitCount / 8);
+                        p = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+                        p |= d.alpha ? uint32_t(q[3]) << 24 : 0xFF000000u;
+                    }
+                    expected.push_back(p);
+                }
+            }
+            DibSpec spec{.width = width,
+                         .height = height,
+                         .bitCount = d.bitCount,
+                         .compression = d.compression,
+                         .masks = d.masks,
+                         .bits = bits};
+            if (d.bitCount <= 8) spec.palette.assign(palette.begin(), palette.begin() + (1 << d.bitCount));
+            if (d.masks.size() == 4) spec.headerSize = 124;
+            EXPECT_EQ(pixels(decodeOk(packedDib(spec))), expected);
+        }
+    }
+}
+
 TEST(DibPalette, indices_past_a_short_table_are_black) {
     const Image image = decodeOk(packedDib(
         {.width = 3, .height = 1, .bitCount = 8, .palette = {0x0000FF}, .bits = rows({{0, 1, 255}})}));
