@@ -365,6 +365,24 @@ TEST(Drives, aDriveStandsForTheFolderLastVisitedOnIt) {
     EXPECT_EQ(driveChanged.count(), 2);
 }
 
+TEST(Drives, droppingTheListDownReadsTheMountsAgainButKeepsTheDriveAndReportsNoChange) {
+    TempTree tree;
+    const std::string stick = tree.folder("stick");
+    DriveFolders::instance().reset({{"/", "/"}, {stick, "stick"}}, stick);
+    DriveList drives;
+    drives.setDrive(stick);
+    ASSERT_EQ(drives.drive(), stick);
+    QSignalSpy changed(&drives, &DriveList::changed);
+    QSignalSpy textChanged(&drives, &QComboBox::currentTextChanged);
+
+    drives.showPopup(); // the mounts of this machine now, where the tree's folder is no drive
+    drives.hidePopup();
+    EXPECT_EQ(drives.drive(), stick);
+    EXPECT_EQ(drives.findData(QByteArray("/")), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(textChanged.count(), 0);
+}
+
 TEST(Drives, driveThatCannotBeReadIsNamedAndTheListStays) {
     TempTree tree;
     const std::string start = tree.folder("start");
