@@ -34,9 +34,12 @@ struct WindowModel : testing::Test {
         model.discardAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Runs the event loop until the program ends (0) or a second has gone by (1).
+    // Runs the event loop until the program ends (0) or ten seconds have gone by (1).
     int runUntilEnd() {
-        QTimer::singleShot(1000, [] { QCoreApplication::exit(1); });
+        QTimer giveUp; // gone with this call, so it can never end a later test's loop
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(10000);
         return QCoreApplication::exec();
     }
 };

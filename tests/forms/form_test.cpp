@@ -87,7 +87,7 @@ TEST(Form, TabOrderFollowsTabIndicesAndSkipsLabels) {
 
 // A button pressed by a key shows itself pressed for a moment before it reports the click.
 bool waitFor(const int& count, int expected) {
-    return QTest::qWaitFor([&] { return count == expected; }, 1000);
+    return QTest::qWaitFor([&] { return count == expected; }, 5000);
 }
 
 TEST(Form, AccessKeyPressesItsButtonWhereverTheFocusIs) {

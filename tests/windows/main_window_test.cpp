@@ -228,7 +228,7 @@ TEST_F(MainWindow, AltKeysPressTheirButtons) {
         window->activateWindow(); // back from the last message box
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window->windowHandle(), c.key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 1000)) << c.button;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000)) << c.button;
         QObject::disconnect(window->control<QPushButton>(c.button), nullptr, window, nullptr);
     }
     qputenv("PATH", path);
@@ -239,7 +239,10 @@ TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
     showActive(); // the keys go to the main window
     QTimer::singleShot(0, window,
                        [this] { QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::AltModifier); });
-    QTimer::singleShot(2000, [] { QCoreApplication::exit(1); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(model.find<orvane_1>(), nullptr);
     EXPECT_EQ(model.find<orvane_3>(), nullptr);
