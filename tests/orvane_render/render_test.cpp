@@ -90,22 +90,23 @@ TEST_F(RenderTest, size_fills_the_box_and_thumbnail_fits_within_it) {
     }
 }
 
-TEST_F(RenderTest, size_stretches_with_whole_pixels_as_the_preview_box_does) {
+TEST_F(RenderTest, size_scales_smoothly_as_the_preview_box_does) {
+    // Red beside blue, four times as wide: the ends keep their colours, the middle blends them.
     orvane::testing::IconDibSpec dib;
     dib.width = 2;
     dib.height = 1;
     dib.values = {0xFFFF0000, 0xFF0000FF};
     const std::string input = write("pair.ico", iconFile({{.data = orvane::testing::iconDib(dib)}}));
-    const Run result = run({input, path("out.png"), "--size", "4x2"});
+    const Run result = run({input, path("out.png"), "--size", "8x2"});
     ASSERT_EQ(result.status, 0) << result.stderrText;
     const QImage png(QString::fromStdString(path("out.png")), "PNG");
-    ASSERT_EQ(png.size(), QSize(4, 2));
-    for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(png.pixel(0, y), 0xFFFF0000u);
-        EXPECT_EQ(png.pixel(1, y), 0xFFFF0000u);
-        EXPECT_EQ(png.pixel(2, y), 0xFF0000FFu);
-        EXPECT_EQ(png.pixel(3, y), 0xFF0000FFu);
-    }
+    ASSERT_EQ(png.size(), QSize(8, 2));
+    EXPECT_EQ(png.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(png.pixel(7, 1), 0xFF0000FFu);
+    const QRgb middle = png.pixel(4, 0);
+    EXPECT_EQ(qAlpha(middle), 255);
+    EXPECT_GT(qRed(middle), 0);
+    EXPECT_GT(qBlue(middle), 0);
 }
 
 // A standard metafile: window extent 200 x 100, then "Hi" at (10, 10) in the default font.

@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
         if (image.isNull()) return fail(input, "the metafile cannot be drawn at that size", kCannotLoad);
     } else {
         image = pictures::qt::toQImage(picture.full());
-        // --size shows what the preview box shows: it stretches with nearest pixels, as StretchBlt does.
-        // A thumbnail is a reduction, where smoothing keeps thin lines visible.
+        // Smoothly, as the preview box scales it; Qt smooths premultiplied pixels, so the picture goes
+        // through them and back.
         if (image.size() != target)
-            image = image.scaled(target, Qt::IgnoreAspectRatio,
-                                 thumbnail ? Qt::SmoothTransformation : Qt::FastTransformation);
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
 
