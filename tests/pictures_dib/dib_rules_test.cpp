@@ -284,10 +284,11 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
     // its own without them.
     Bytes gapped = bmpFile(spec, 14 + 40 + 8 + 4);
     gapped.insert(gapped.begin() + 14 + 40 + 8, {9, 9, 9, 9});
-    Result<Picture> gap = decodeBmpFile(gapped);
-    ASSERT_TRUE(gap.ok()) << gap.error().message;
-    EXPECT_EQ(pixels(gap.value().images.at(0)), std::vector<uint32_t>{kGreen});
-    EXPECT_EQ(*gap.value().dib, dib);
+    for (Result<Picture> gap : {decodeBmpFile(gapped), decodeBmpFile(Bytes(gapped))}) {
+        ASSERT_TRUE(gap.ok()) << gap.error().message;
+        EXPECT_EQ(pixels(gap.value().images.at(0)), std::vector<uint32_t>{kGreen});
+        EXPECT_EQ(*gap.value().dib, dib);
+    }
 }
 
 TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
