@@ -16,7 +16,8 @@ namespace orvane::forms {
 
 // The picture's image at its natural size as Qt draws it fastest: an opaque bitmap as RGB32, one with
 // transparency premultiplied, sharing the picture's pixels where it can; a metafile rendered at its natural
-// size. For an icon, the entry given by entrySize (its nearest entry), or its full entry when that is empty.
+// size; a bitmap kept as its DIB alone decoded from it. For an icon, the entry given by entrySize (its
+// nearest entry), or its full entry when that is empty.
 QImage naturalImage(const pictures::Picture& picture, QSize entrySize = {});
 
 class PictureDisplay : public QWidget {
@@ -25,7 +26,8 @@ class PictureDisplay : public QWidget {
     explicit PictureDisplay(QWidget* parent = nullptr);
 
     // Shows the picture; of an icon, the entry nearest iconEntry (the icon-size preview asks for 32 x 32), or
-    // with none given its largest.
+    // with none given its largest. Of a bitmap the display keeps its DIB, not its decoded pixels:
+    // naturalImage() decodes them again from it.
     void setPicture(std::shared_ptr<const pictures::Picture> picture, QSize iconEntry = {});
     const std::shared_ptr<const pictures::Picture>& picture() const { return picture_; }
 

@@ -1,5 +1,6 @@
-// Selecting a 24-bpp 8000 x 6000 bitmap and viewing it, against one decode of the same file. Each figure
-// also comes as a multiple of the decode time measured in the same run ("x_decode").
+// Selecting a 24-bpp 8000 x 6000 bitmap and viewing it, against one decode of the same file. Every iteration
+// also decodes the file once on its own, untimed, so that "x_decode" (the step's time over the decode's,
+// summed over the iterations) holds however busy the machine is.
 
 #include "app/window_model.h"
 #include "big_bitmap.h"
@@ -18,13 +19,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 using namespace orvane;
 using Clock = std::chrono::steady_clock;
 
 std::string path;
-double decodeSeconds = 0; // the median of a few decodes, measured before the benchmarks
 
 double secondsOf(const auto& action) {
     const auto start = Clock::now();
@@ -46,42 +47,47 @@ windows::orvane_1& mainWindow(bool checked) {
     return window;
 }
 
-void report(benchmark::State& state, double seconds) {
-    state.SetIterationTime(seconds);
-    state.counters["x_decode"] =
-        benchmark::Counter(seconds / decodeSeconds, benchmark::Counter::kAvgIterations);
+double decodeOnce() {
+    return secondsOf([] { benchmark::DoNotOptimize(pictures::qt::loadFile(path)); });
+}
+
+// Times the step, and beside it one decode; reports the step's time and the ratio of the sums.
+void measure(benchmark::State& state, const std::function<void()>& step) {
+    double steps = 0, decodes = 0;
+    for (auto _ : state) {
+        decodes += decodeOnce();
+        const double seconds = secondsOf(step);
+        steps += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["x_decode"] = steps / decodes;
+    state.counters["decode_ms"] = 1000 * decodes / double(state.iterations());
 }
 
 void BM_Decode(benchmark::State& state) {
-    for (auto _ : state) {
-        report(state, secondsOf([] { benchmark::DoNotOptimize(pictures::qt::loadFile(path)); }));
-    }
+    measure(state, [] { decodeOnce(); });
 }
 
 // A selection with the box unchecked: one load, the preview scaled, and Image1 painted.
 void BM_SelectPreviewPainted(benchmark::State& state) {
     auto& window = mainWindow(false);
     auto* image1 = window.control<forms::PictureDisplay>("Image1");
-    for (auto _ : state) {
-        report(state, secondsOf([&] {
-                   windows::File1_Click(window);
-                   image1->repaint();
-               }));
-    }
+    measure(state, [&] {
+        windows::File1_Click(window);
+        image1->repaint();
+    });
     app::windows().discardAll();
 }
 
 // "&View" with the box checked: three loads, both previews scaled, the view window made, shown and painted.
 void BM_ViewChecked(benchmark::State& state) {
     auto& window = mainWindow(true);
-    for (auto _ : state) {
-        report(state, secondsOf([&] {
-                   windows::Command1_Click(window);
-                   window.control<forms::PictureDisplay>("Image1")->repaint();
-                   window.control<forms::PictureDisplay>("Image2")->repaint();
-                   app::windows().find<windows::orvane_3>()->repaint();
-               }));
-    }
+    measure(state, [&] {
+        windows::Command1_Click(window);
+        window.control<forms::PictureDisplay>("Image1")->repaint();
+        window.control<forms::PictureDisplay>("Image2")->repaint();
+        app::windows().find<windows::orvane_3>()->repaint();
+    });
     app::windows().discardAll();
 }
 
@@ -96,11 +102,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     forms::setUpApplication(app);
     path = bench::bigBitmap();
-    std::vector<double> decodes;
-    for (int i = 0; i < 5; ++i)
-        decodes.push_back(secondsOf([] { benchmark::DoNotOptimize(pictures::qt::loadFile(path)); }));
-    std::sort(decodes.begin(), decodes.end());
-    decodeSeconds = decodes[decodes.size() / 2];
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

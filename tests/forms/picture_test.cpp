@@ -3,7 +3,9 @@
 #include "forms/controls.h"
 #include "forms/form.h"
 #include "forms/picture_display.h"
+#include "pictures/load.h"
 #include "pictures/picture.h"
+#include "tests/preview/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,25 @@ TEST(PictureDisplay, ScalesOncePerPictureNotOnEveryPaint) {
     EXPECT_EQ(bare->scaledImage().cacheKey(), scaled);
     bare->setPicture(fourColours()); // a new load
     EXPECT_NE(bare->scaledImage().cacheKey(), scaled);
+}
+
+TEST(PictureDisplay, DrawsAMetafileAtTheBoxSizeNotAShrunkenBitmap) {
+    // A 4 x 4 drawing of a one-pixel diagonal, shown in a 38 x 58 box: drawn at the box's size its line stays
+    // thin; a bitmap of its natural size stretched would make it many pixels wide.
+    auto picture = std::make_shared<const pictures::Picture>(
+        pictures::decodePicture(orvane::fixtures::wmfDiagonal(4, 4)).value());
+    Form form(settings, rows);
+    auto* framed = form.control<PictureDisplay>("Framed");
+    framed->setPicture(picture);
+    const QImage drawn = framed->scaledImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), QSize(38, 58));
+    for (int y : {10, 29, 45}) {
+        int inked = 0;
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, y)) > 0x80;
+        EXPECT_GE(inked, 1) << y;
+        EXPECT_LE(inked, 3) << y;
+    }
 }
 
 TEST(PictureBox, TakesTheSizeOfItsPicture) {

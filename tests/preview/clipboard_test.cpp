@@ -6,6 +6,7 @@
 #include "pictures/export/bmp_file.h"
 #include "pictures/export/bytes_out.h"
 #include "pictures/export/metafile_writer.h"
+#include "pictures/load.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -148,6 +149,21 @@ TEST(ClipboardData, metafile_of_a_bitmap_wraps_the_files_dib_in_one_record) {
         EXPECT_EQ(get16(expected, 12), uint32_t(picture->full().height));
         expectSamePixels(QImage::fromData(data->data("image/png"), "PNG"), picture->full());
     }
+}
+
+TEST(ClipboardData, a_metafile_goes_as_itself_and_as_its_rendering) {
+    const std::vector<uint8_t> file = fixtures::wmfDiagonal(40, 30);
+    auto picture = std::make_shared<const pictures::Picture>(pictures::decodePicture(file).value());
+    const QImage rendered = QImage(40, 30, QImage::Format_ARGB32);
+    forms::BitmapOf bitmapOf = [&](const pictures::Picture&) { return rendered; };
+
+    auto wmf = forms::clipboardData(picture, ClipboardFormat::MetafilePict, bitmapOf).value();
+    for (const QString& target : kWmfTargets)
+        EXPECT_EQ(bytesOf(wmf->data(target)), file) << target.toStdString();
+    // As CF_DIB it is its rendering at its own size, at 32 bpp.
+    auto dib = forms::clipboardData(picture, ClipboardFormat::Dib, bitmapOf).value();
+    const QImage back = QImage::fromData(dib->data("image/bmp"), "BMP");
+    EXPECT_EQ(back.size(), QSize(40, 30));
 }
 
 TEST(ClipboardData, bitmap_format_hands_qt_the_full_picture) {

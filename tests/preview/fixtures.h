@@ -122,6 +122,47 @@ inline std::vector<uint8_t> icoFile(const std::vector<Image>& entries) {
     return file;
 }
 
+// A placeable metafile, 96 units per inch (so its natural size is width x height pixels), whose one drawing
+// is a line with the default pen from the top-left corner to the bottom-right one.
+inline std::vector<uint8_t> wmfDiagonal(int width, int height) {
+    using pictures::bytes::put16;
+    using pictures::bytes::put32;
+    std::vector<uint8_t> records;
+    auto record = [&](uint16_t function, std::initializer_list<int> params) {
+        put32(records, uint32_t(3 + params.size()));
+        put16(records, function);
+        for (int p : params)
+            put16(records, uint32_t(uint16_t(p)));
+    };
+    record(0x020B, {0, 0});          // SetWindowOrg: y, x
+    record(0x020C, {height, width}); // SetWindowExt
+    record(0x0214, {0, 0});          // MoveTo: y, x
+    record(0x0213, {height, width}); // LineTo
+    record(0x0000, {});              // EOF
+    std::vector<uint8_t> file;
+    put32(file, 0x9AC6CDD7);
+    put16(file, 0);
+    put16(file, 0);
+    put16(file, 0);
+    put16(file, uint32_t(width));
+    put16(file, uint32_t(height));
+    put16(file, 96);
+    put32(file, 0);
+    uint32_t checksum = 0;
+    for (size_t at = 0; at < file.size(); at += 2)
+        checksum ^= pictures::bytes::get16(file, at);
+    put16(file, checksum);
+    put16(file, 1);
+    put16(file, 9);
+    put16(file, 0x0300);
+    put32(file, uint32_t(9 + records.size() / 2));
+    put16(file, 0);
+    put32(file, 5);
+    put16(file, 0);
+    file.insert(file.end(), records.begin(), records.end());
+    return file;
+}
+
 // An icon of the given entries, in directory order.
 inline std::shared_ptr<Picture> iconPicture(std::vector<Image> entries) {
     auto picture = std::make_shared<Picture>();

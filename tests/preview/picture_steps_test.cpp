@@ -107,6 +107,7 @@ struct PictureSteps : ::testing::Test {
         writeFile(dir / "b.bmp", fixtures::bmpFile(fixtures::dib24(kBlue)));
         writeFile(dir / "c.ico", fixtures::icoFile({kIcon16, kIcon48, kIcon32}));
         writeFile(dir / "d.bmp", {'B', 'M', 1, 2, 3}); // cut short
+        writeFile(dir / "f.wmf", fixtures::wmfDiagonal(30, 20));
         writeFile(dir / "e.wmf", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
         window = &model.refer<orvane_1>();
         window->load();
@@ -179,8 +180,9 @@ TEST(PathText, the_label_gives_back_the_very_bytes_it_shows) {
 TEST_F(PictureSteps, a_click_on_a_row_shows_that_file) {
     // The press moves the current row before it selects it: the step must see the row clicked.
     const QRect row = file1()->visualRect(file1()->model()->index(1, 0));
-    EXPECT_TRUE(answeringBoxes([&] { QTest::mouseClick(file1()->viewport(), Qt::LeftButton, {}, row.center()); })
-                    .empty());
+    EXPECT_TRUE(answeringBoxes([&] {
+                    QTest::mouseClick(file1()->viewport(), Qt::LeftButton, {}, row.center());
+                }).empty());
     EXPECT_EQ(label1()->text().toStdString(), (dir / file1()->names()[1]).string());
     ASSERT_TRUE(image("Image1")->picture());
 }
@@ -282,6 +284,18 @@ TEST_F(PictureSteps, view_cuts_a_large_picture_off_and_keeps_its_size) {
     EXPECT_EQ(shown.pixel(341, 267), 0xFF000000u | (341u % 256) << 16 | (267u % 256));
 }
 
+TEST_F(PictureSteps, view_draws_a_metafile_at_its_own_size) {
+    select("f.wmf");
+    click("Command1");
+    orvane_3* view = model.find<orvane_3>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->backgroundImage().size(), QSize(30, 20));
+    const QImage shown = view->grab().toImage();
+    EXPECT_NE(shown.pixel(15, 10), 0xFF808080u); // on the diagonal
+    EXPECT_EQ(shown.pixel(25, 3), 0xFF808080u);  // nothing drawn there: the grey shows through
+    EXPECT_EQ(shown.pixel(35, 25), 0xFF808080u); // past its size
+}
+
 TEST_F(PictureSteps, an_icon_shows_its_largest_entry_and_the_icon_preview_the_nearest_to_32) {
     setCheck1(true);
     select("c.ico");
@@ -333,6 +347,14 @@ TEST_F(PictureSteps, copy_of_a_dib_hands_over_the_files_dib) {
     std::ifstream in(dir / "b.bmp", std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bmp.toStdString(), file);
+
+    // Image1 keeps the file's DIB, not the decoded pixels; a copy as a bitmap decodes them again from it.
+    EXPECT_TRUE(image("Image1")->picture()->images.empty());
+    setType("Bitmap");
+    click("Command2");
+    const QImage copied = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    ASSERT_EQ(copied.size(), QSize(12, 8));
+    EXPECT_EQ(copied.pixel(11, 7), 0xFF0000FFu);
 }
 
 TEST_F(PictureSteps, icons_are_refused_and_the_clipboard_keeps_what_it_had) {
