@@ -127,17 +127,23 @@ try:
     xdotool("key", "Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Return")
     box = wait_for("a message box titled Orvane",
                    lambda: next(w for w in kids(app_of(orvane.pid)) if w.name == "Orvane"))
-    texts = []
+    texts, buttons = [], []
 
     def collect(acc):
         texts.append(acc.name or "")
+        if acc.getRoleName() == "push button":
+            buttons.append(acc)
         for child in kids(acc):
             collect(child)
     collect(box)
     said = " ".join(texts)
     if "gone" not in said or "No such file or directory" not in said:
         fail(f"the message box says {said!r}")
-    xdotool("key", "Return")  # its one button, OK
+    if [b.name for b in buttons] != ["OK"]:
+        fail(f"the message box's buttons: {[b.name for b in buttons]}")
+    # Pressed through its accessible action: a key could reach the main window before the window manager
+    # has given the box the focus.
+    buttons[0].queryAction().doAction(0)
     wait_for("the message box gone", lambda: all(w.name != "Orvane" or "showing" not in states(w)
                                                  for w in kids(app_of(orvane.pid))))
     expect("the file list", files, ["a.bmp", "B.BMP", "\ufffd.bmp"])
