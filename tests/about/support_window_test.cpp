@@ -3,6 +3,9 @@
 #include "fixture.h"
 
 #include <QLabel>
+#include <QWindow>
+
+#include <functional>
 
 namespace about_test {
 namespace {
@@ -85,13 +88,21 @@ TEST_F(Supported, WhyNotAgainBringsTheOneWindowToTheFrontWhereItIs) {
     EXPECT_EQ(support.geometry().topLeft(), QPoint(500, centred.y()));
 }
 
-TEST_F(Supported, OkDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
-    click(whyNot(), "Command1");
-    EXPECT_EQ(model.find<orvane_4>(), nullptr);
-    EXPECT_EQ(alive<orvane_4>(), 0);
-    EXPECT_EQ(whyNot().geometry().topLeft(), stored);
-    click(*model.find<orvane_4>(), "Command1");
-    EXPECT_EQ(whyNot().geometry().topLeft(), stored); // and so every time after
+TEST_F(Supported, OkOrTheFrameDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
+    const struct {
+        const char* way;
+        std::function<void(orvane_4&)> leave;
+    } ways[] = {
+        {"OK!", [](orvane_4& w) { click(w, "Command1"); }},
+        {"the frame's close command", [](orvane_4& w) { w.windowHandle()->close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        w.leave(whyNot());
+        EXPECT_EQ(model.find<orvane_4>(), nullptr);
+        EXPECT_EQ(alive<orvane_4>(), 0);
+        EXPECT_EQ(whyNot().geometry().topLeft(), stored);
+    }
 }
 
 TEST_F(Supported, TheMainWindowTakesClicksWhileBothAreOpen) {
