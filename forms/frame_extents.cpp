@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane::forms {
@@ -88,12 +89,29 @@ void askFrameExtents(QWidget& window) {
     xcb_flush(c);
 }
 
+// Whether a window manager runs that has said it answers the request: with none, nobody ever would.
+static bool windowManagerAnswers(xcb_connection_t* c) {
+    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (!reply) return false;
+    bool found = false;
+    if (reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + n, requestAtom(c)) != atoms + n;
+    }
+    free(reply);
+    return found;
+}
+
 std::optional<QMargins> requestFrameExtents(QWidget& window) {
     xcb_connection_t* c = x11Connection();
     if (!c) return std::nullopt;
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t extents = frameExtentsAtom(c);
     if (auto known = readExtents(c, id, extents)) return inLogicalPixels(window, known);
+    if (!windowManagerAnswers(c)) return std::nullopt;
     askFrameExtents(window);
 
     // The window manager answers by setting the property, in about a millisecond; a window manager that
