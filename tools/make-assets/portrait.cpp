@@ -318,8 +318,8 @@ Colour paint(P p) {
 
     // Brows.
     const Colour brow{0.19f, 0.12f, 0.08f};
-    lay(stroke(p, {57, 96}, {66, 90.5f}, {77, 93.5f}, 1.7f), brow);
-    lay(stroke(p, {89, 93.5f}, {100, 90.5f}, {109, 96}, 1.7f), brow);
+    lay(stroke(p, {57, 94}, {66, 88}, {77, 91.5f}, 1.9f), brow);
+    lay(stroke(p, {89, 91.5f}, {100, 88}, {109, 94}, 1.9f), brow);
 
     // Eyes: an almond of two circle arcs, a blue iris with a teal ring, the light in the pupil.
     for (float ex : {67.f, 99.f}) {

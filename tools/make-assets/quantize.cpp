@@ -187,7 +187,9 @@ Quantized quantize256(int width, int height, const std::vector<Rgb>& rgb,
             }
             q.image.pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(best);
             const Rgb p = q.palette[static_cast<size_t>(best)];
-            const float err[3] = {c[0] - p.r, c[1] - p.g, c[2] - p.b};
+            // Passing on only part of the error keeps stray specks of far-off colours out of smooth areas.
+            constexpr float damping = 0.8f;
+            const float err[3] = {(c[0] - p.r) * damping, (c[1] - p.g) * damping, (c[2] - p.b) * damping};
             for (int a = 0; a < 3; ++a) {
                 // Floyd-Steinberg weights 7, 3, 5, 1 (sixteenths); errors past the edges fall away.
                 e[3 + a] += err[a] * (7.f / 16.f);
