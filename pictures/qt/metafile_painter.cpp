@@ -174,15 +174,27 @@ class QtCanvas final : public Canvas {
             image_ = nullptr;
         if (painter.hasClipping()) baseClip_ = painter.clipRegion();
         hadClipping_ = painter.hasClipping();
+        base_ = painter.transform();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 
     void setClip(const Region* clip) override {
+        complexRegion_.reset();
         if (!clip) {
             clip_.reset();
             if (hadClipping_)
                 p_.setClipRegion(baseClip_);
             else
                 p_.setClipping(false);
+            return;
+        }
+        // A clip of many rectangles (thousands of ExcludeClipRect) is not given to the painter, which would
+        // rebuild and test it at every drawing: each drawing goes to a layer that is then copied through
+        // the clip's spans (on an image; other devices take Qt's clip).
+        if (image_ && !hadClipping_ && clip->bandCount() > 8) {
+            complexRegion_ = *clip;
+            clip_.reset();
+            p_.setClipping(false);
             return;
         }
         const auto rects = clip->rects();
@@ -208,7 +220,7 @@ class QtCanvas final : public Canvas {
         if (brush.kind == Brush::Kind::Null || rop == Rop2::Nop) return;
         const QPainterPath qpath = toQPath(path, rule, false);
         QBrush qbrush = toQBrush(brush, bk);
-        draw(rop, brush.color, qpath.boundingRect(), [&](QPainter& p) {
+        draw(rop, qpath.boundingRect(), [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing, !pixelAligned(path));
             p.setPen(Qt::NoPen);
             p.setBrush(qbrush);
@@ -256,7 +268,7 @@ class QtCanvas final : public Canvas {
         }
         const double grow = pen.cosmetic ? 2 : pen.width;
         const QRectF bounds = qpath.boundingRect().adjusted(-grow, -grow, grow, grow);
-        draw(rop, pen.color, bounds, [&](QPainter& p) {
+        draw(rop, bounds, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing, !pen.cosmetic);
             p.setBrush(Qt::NoBrush);
             if (dashed && bk.opaque) {
@@ -295,18 +307,12 @@ class QtCanvas final : public Canvas {
         const PointF o = run.origins[0];
         const double rad = run.angle * std::numbers::pi / 180;
         const double dx = std::cos(rad), dy = -std::sin(rad);
-        p_.save();
-        p_.setRenderHint(QPainter::Antialiasing, true);
-        p_.setRenderHint(QPainter::TextAntialiasing, true);
-        p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p_.translate(o.x, o.y);
-        p_.rotate(-run.angle);
-        p_.scale(face.scaleY * face.stretch, face.scaleY);
-        p_.setPen(toQColor(run.color));
         // Glyphs go where the player put them; characters the face lacks come from a fallback face.
         QList<quint32> glyphs[2];
         QList<QPointF> positions[2];
         const double sx = face.scaleY * face.stretch, sy = face.scaleY;
+        QRectF bounds(o.x, o.y, 0, 0);
+        const double reach = (face.raw.ascent() + face.raw.descent()) * sy * 1.5 + run.font.width;
         for (size_t k = 0; k < run.text.size(); ++k) {
             const int which = hasGlyph(face.raw, run.text[k]) ? 0 : 1;
             const QRawFont& raw = which ? fallback(face) : face.raw;
@@ -314,25 +320,40 @@ class QtCanvas final : public Canvas {
             const double across = -(run.origins[k].x - o.x) * dy + (run.origins[k].y - o.y) * dx;
             glyphs[which].push_back(glyphOf(raw, run.text[k]));
             positions[which].push_back(QPointF(along / sx, across / sy));
+            bounds |= QRectF(run.origins[k].x - reach, run.origins[k].y - reach, 2 * reach, 2 * reach);
         }
-        for (int which = 0; which < 2; ++which) {
-            if (glyphs[which].isEmpty()) continue;
-            QGlyphRun g;
-            g.setRawFont(which ? fallback(face) : face.raw);
-            g.setGlyphIndexes(glyphs[which]);
-            g.setPositions(positions[which]);
-            p_.drawGlyphRun(QPointF(0, 0), g);
-        }
-        if (run.font.underline || run.font.strikeOut) {
-            const double thick = std::max(face.raw.lineThickness(), 1.0 / sy);
-            const double length = run.extent / sx;
-            if (run.font.underline)
-                p_.fillRect(QRectF(0, face.raw.underlinePosition(), length, thick), toQColor(run.color));
-            if (run.font.strikeOut)
-                p_.fillRect(QRectF(0, -face.raw.xHeight() / 2 - thick / 2, length, thick),
-                            toQColor(run.color));
-        }
-        p_.restore();
+        const QPointF end(o.x + dx * run.extent, o.y + dy * run.extent);
+        bounds |= QRectF(end.x() - reach, end.y() - reach, 2 * reach, 2 * reach);
+        draw(Rop2::CopyPen, bounds, [&](QPainter& p) {
+            // Transforms, not save and restore: restoring a painter rebuilds its clip.
+            const QTransform base = p.transform();
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            QTransform local;
+            local.translate(o.x, o.y);
+            local.rotate(-run.angle);
+            local.scale(sx, sy);
+            p.setTransform(local * base);
+            p.setPen(toQColor(run.color));
+            for (int which = 0; which < 2; ++which) {
+                if (glyphs[which].isEmpty()) continue;
+                QGlyphRun g;
+                g.setRawFont(which ? fallback(face) : face.raw);
+                g.setGlyphIndexes(glyphs[which]);
+                g.setPositions(positions[which]);
+                p.drawGlyphRun(QPointF(0, 0), g);
+            }
+            if (run.font.underline || run.font.strikeOut) {
+                const double thick = std::max(face.raw.lineThickness(), 1.0 / sy);
+                const double length = run.extent / sx;
+                if (run.font.underline)
+                    p.fillRect(QRectF(0, face.raw.underlinePosition(), length, thick), toQColor(run.color));
+                if (run.font.strikeOut)
+                    p.fillRect(QRectF(0, -face.raw.xHeight() / 2 - thick / 2, length, thick),
+                               toQColor(run.color));
+            }
+            p.setTransform(base);
+        });
     }
 
     void drawImage(const Image& image, const RectF& src, const RectF& dst, BlitOp op) override {
@@ -345,15 +366,17 @@ class QtCanvas final : public Canvas {
         const QRectF from(src.x, src.y, src.width, src.height);
         const bool enlarging =
             target.width() >= std::abs(src.width) && target.height() >= std::abs(src.height);
-        draw(op, 0, target, [&](QPainter& p) {
+        draw(op, target, [&](QPainter& p) {
             p.setRenderHint(QPainter::SmoothPixmapTransform, !enlarging);
-            p.save();
             // A negative width or height mirrors the bitmap.
-            p.translate(target.center());
-            p.scale(dst.width < 0 ? -1 : 1, dst.height < 0 ? -1 : 1);
-            p.translate(-target.center());
+            const QTransform base = p.transform();
+            QTransform mirror;
+            mirror.translate(target.center().x(), target.center().y());
+            mirror.scale(dst.width < 0 ? -1 : 1, dst.height < 0 ? -1 : 1);
+            mirror.translate(-target.center().x(), -target.center().y());
+            p.setTransform(mirror * base);
             p.drawImage(target, source, from);
-            p.restore();
+            p.setTransform(base);
         });
     }
 
@@ -395,44 +418,74 @@ class QtCanvas final : public Canvas {
 
     // Draws with the painter directly, or, for a raster operation on an image, into a layer that is then
     // combined with the image's pixels.
-    template <class F> void draw(Rop2 rop, Rgb color, const QRectF& bounds, F&& paint) {
-        if (rop == Rop2::CopyPen) {
-            p_.save();
+    template <class F> void draw(Rop2 rop, const QRectF& bounds, F&& paint) {
+        if (!complexRegion_ && rop == Rop2::CopyPen) {
             paint(p_);
-            p_.restore();
             return;
         }
         if (!image_) {
-            p_.save();
             p_.setCompositionMode(qtRasterOp(rop));
             paint(p_);
-            p_.restore();
+            p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
             return;
         }
-        (void)color;
+        // Into a layer over the drawing's bounds, then onto the image through the clip.
         QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & image_->rect();
         if (clip_) area &= clip_->boundingRect();
+        if (complexRegion_) {
+            const IRect b = complexRegion_->bounds();
+            area &= QRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        }
         if (area.isEmpty()) return;
         QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
             QPainter lp(&layer);
-            lp.translate(-area.topLeft());
-            if (clip_) lp.setClipRegion(*clip_);
+            lp.setTransform(QTransform::fromTranslate(-area.left(), -area.top()));
+            if (clip_) lp.setClipRegion(clip_->translated(-area.topLeft()));
             paint(lp);
         }
-        for (int y = 0; y < area.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-            QRgb* d = reinterpret_cast<QRgb*>(image_->scanLine(area.y() + y)) + area.x();
-            for (int x = 0; x < area.width(); ++x) {
-                if (qAlpha(s[x]) < 128) continue;
+        auto combine = [&](int y, int x0, int x1) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(layer.constScanLine(y - area.y())) - area.x();
+            QRgb* d = reinterpret_cast<QRgb*>(image_->scanLine(y));
+            for (int x = x0; x < x1; ++x) {
+                const QRgb src = s[x];
+                if (rop == Rop2::CopyPen) {
+                    const int a = qAlpha(src);
+                    if (a == 255)
+                        d[x] = src;
+                    else if (a)
+                        d[x] = src + blend(d[x], 255 - a);
+                    continue;
+                }
+                if (qAlpha(src) < 128) continue;
                 const bool blank = qAlpha(d[x]) == 0;
                 const Rgb dst = blank ? 0xFFFFFF : (qUnpremultiply(d[x]) & 0xFFFFFF);
-                const Rgb out = applyRop(rop, qUnpremultiply(s[x]) & 0xFFFFFF, dst);
+                const Rgb out = applyRop(rop, qUnpremultiply(src) & 0xFFFFFF, dst);
                 if (blank && out == 0xFFFFFF) continue; // white on the blank paper leaves it blank
                 d[x] = 0xFF000000u | out;
             }
+        };
+        const int ay0 = area.y(), ay1 = area.y() + area.height(), ax0 = area.x(),
+                  ax1 = area.x() + area.width();
+        if (complexRegion_) {
+            complexRegion_->forEachSpan(ay0, ay1, [&](int y0, int y1, int x0, int x1) {
+                x0 = std::max(x0, ax0), x1 = std::min(x1, ax1);
+                if (x0 >= x1) return;
+                for (int y = std::max(y0, ay0); y < std::min(y1, ay1); ++y)
+                    combine(y, x0, x1);
+            });
+        } else {
+            for (int y = ay0; y < ay1; ++y)
+                combine(y, ax0, ax1);
         }
+    }
+
+    // A premultiplied pixel scaled by a / 255.
+    static QRgb blend(QRgb p, int a) {
+        const uint32_t rb = ((p & 0x00FF00FFu) * uint32_t(a) + 0x00800080u) >> 8 & 0x00FF00FFu;
+        const uint32_t ag = ((p >> 8 & 0x00FF00FFu) * uint32_t(a) + 0x00800080u) & 0xFF00FF00u;
+        return rb | ag;
     }
 
     static bool hasGlyph(const QRawFont& raw, char32_t ch) { return raw.supportsCharacter(uint(ch)); }
@@ -512,9 +565,11 @@ class QtCanvas final : public Canvas {
     QPainter& p_;
     int width_, height_;
     QImage* image_ = nullptr;
+    QTransform base_;
     QRegion baseClip_;
     bool hadClipping_ = false;
     std::optional<QRegion> clip_;
+    std::optional<Region> complexRegion_;
     QHash<QString, Face> faces_;
     QHash<QString, QRawFont> bases_;
 };

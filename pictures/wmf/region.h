@@ -27,6 +27,21 @@ class Region {
     std::vector<IRect> rects() const;
     size_t bandCount() const { return bands_.size(); }
 
+    // Calls f(y0, y1, x0, x1) for each interval of the bands that meet rows [y0, y1), in y-x order.
+    template <class F> void forEachSpan(int y0, int y1, F&& f) const {
+        size_t lo = 0, hi = bands_.size();
+        while (lo < hi) { // the first band that ends below y0
+            const size_t mid = (lo + hi) / 2;
+            if (bands_[mid].y1 <= y0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (size_t k = lo; k < bands_.size() && bands_[k].y0 < y1; ++k)
+            for (size_t i = 0; i + 1 < bands_[k].xs.size(); i += 2)
+                f(bands_[k].y0, bands_[k].y1, bands_[k].xs[i], bands_[k].xs[i + 1]);
+    }
+
     void intersect(IRect rect);
     void subtract(IRect rect);
     void unite(IRect rect);

@@ -95,6 +95,24 @@ TEST(MetafilePainter, excluded_and_intersected_clips_keep_paint_out) {
     EXPECT_EQ(at(image, 5, 5), kBlank);   // outside the intersection
     EXPECT_EQ(at(image, 89, 89), 0xFF0000FFu);
     EXPECT_EQ(at(image, 90, 90), kBlank);
+
+    // A clip of many rectangles is drawn through its spans rather than by the painter: the same result, for
+    // shapes, lines and bitmaps alike.
+    std::vector<Rec> records = {nullPen(), select(0), brush(0x0000FF), select(1)};
+    for (int k = 0; k < 20; ++k)
+        records.push_back({rec::ExcludeClipRect, {w(5 * k + 3), w(90), w(5 * k), w(10)}});
+    records.push_back(rect(0, 0, 101, 101));
+    records.push_back(pen(0xFF0000));
+    records.push_back(select(2));
+    records.push_back({rec::MoveTo, {w(0), w(50)}});
+    records.push_back({rec::LineTo, {w(100), w(50)}});
+    auto many = render(records);
+    EXPECT_EQ(at(many, 5, 1), 0xFF0000FFu);
+    EXPECT_EQ(at(many, 20, 1), kBlank);      // in the first excluded strip
+    EXPECT_EQ(at(many, 20, 4), 0xFF0000FFu); // between strips
+    EXPECT_EQ(at(many, 95, 1), 0xFF0000FFu);
+    EXPECT_EQ(at(many, 50, 4), 0xFFFF0000u); // the line, between strips
+    EXPECT_EQ(at(many, 50, 6), kBlank);      // line and fill both excluded
 }
 
 TEST(MetafilePainter, hatch_lines_every_eighth_pixel_over_the_background_mode) {

@@ -1,0 +1,144 @@
+// Metafiles of typical clip-art size (2,000 to 20,000 records: polygons, text with widths, bitmaps), built
+// here, and the file shape that stresses clipping (thousands of ExcludeClipRect between drawings). Each is
+// played onto a canvas that draws nothing (the player's own cost) and rendered onto an image at its natural
+// size (the whole cost). Counters: records per second, and the time of one file.
+
+#include "metafile_builder.h"
+#include "pictures/qt/qt_pictures.h"
+#include "pictures/wmf/metafile.h"
+#include "pictures/wmf/player.h"
+#include "pictures/wmf/recording_canvas.h"
+#include "pictures/wmf/records.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvane::pictures;
+using namespace orvane::pictures::wmf;
+using test::cat;
+using test::colorRef;
+using test::Rec;
+using test::w;
+
+// An 800 x 600 drawing in twips-like units (8000 x 6000), with object churn as drawing programs write it.
+std::vector<uint8_t> clipArt(int shapes, int texts, int bitmaps, int excludes) {
+    std::mt19937 rng(1234);
+    auto coord = [&](int max) { return int(rng() % uint32_t(max)); };
+    std::vector<Rec> records = {
+        {rec::SetMapMode, {8}}, {rec::SetWindowOrg, {0, 0}}, {rec::SetWindowExt, {6000, 8000}}};
+    records.push_back({rec::CreateFontIndirect, cat({{w(-160), 0, 0, 0, 400, 0, 0, 0, 0},
+                                                     test::packBytes(std::string("Arial") + '\0')})});
+    records.push_back({rec::SelectObject, {0}});
+    records.push_back({rec::SaveDc, {}});
+    for (int k = 0; k < excludes; ++k) {
+        const int x = coord(7900), y = coord(5900);
+        records.push_back({rec::ExcludeClipRect, {w(y + 60), w(x + 90), w(y), w(x)}});
+    }
+    const auto dib =
+        test::makeDib(64, 64, 24, {}, std::vector<std::vector<uint8_t>>(64, std::vector<uint8_t>(192, 0x80)));
+    const auto dibWords = test::bytesToWords(dib);
+    for (int k = 0; k < shapes; ++k) {
+        records.push_back({rec::CreatePenIndirect, cat({{0, w(coord(3)), 0}, colorRef(rng() & 0xFFFFFF)})});
+        records.push_back({rec::SelectObject, {1}});
+        records.push_back({rec::CreateBrushIndirect, cat({{0}, colorRef(rng() & 0xFFFFFF), {0}})});
+        records.push_back({rec::SelectObject, {2}});
+        const int n = 5 + coord(25), cx = coord(7600), cy = coord(5600);
+        Rec poly{rec::Polygon, {w(n)}};
+        // A simple polygon, as drawn shapes are: points round the centre by angle, at random radii.
+        for (int p = 0; p < n; ++p) {
+            const double angle = 6.283185307 * p / n, radius = 50 + coord(150);
+            poly.words.push_back(w(cx + 200 + int(radius * std::cos(angle))));
+            poly.words.push_back(w(cy + 200 + int(radius * std::sin(angle))));
+        }
+        records.push_back(std::move(poly));
+        records.push_back({rec::DeleteObject, {1}});
+        records.push_back({rec::DeleteObject, {2}});
+        if (k < texts) {
+            const std::string text = "Label " + std::to_string(k);
+            std::vector<uint16_t> dx(text.size(), 90);
+            records.push_back(
+                {rec::ExtTextOut,
+                 cat({{w(coord(5800)), w(coord(7000)), w(int(text.size())), 0}, test::packBytes(text), dx})});
+        }
+        if (k < bitmaps)
+            records.push_back({rec::StretchDib, cat({{0x0020, 0x00CC, 0, 64, 64, 0, 0, 640, 640,
+                                                      w(coord(5300)), w(coord(7300))},
+                                                     dibWords})});
+    }
+    records.push_back({rec::RestoreDc, {w(-1)}});
+    // A placeable box of 8000 x 6000 units at 960 per inch: 800 x 600 pixels.
+    return test::buildMetafile(test::Build{records, test::Placeable{0, 0, 8000, 6000, 960}});
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<const Metafile>>>& files() {
+    static std::vector<std::pair<std::string, std::shared_ptr<const Metafile>>> all = [] {
+        std::vector<std::pair<std::string, std::shared_ptr<const Metafile>>> out;
+        auto add = [&](std::string name, std::vector<uint8_t> bytes) {
+            auto parsed = parseMetafile(std::move(bytes));
+            if (parsed.ok()) out.emplace_back(std::move(name), parsed.value());
+        };
+        add("clipart_2k", clipArt(300, 60, 5, 0));
+        add("clipart_20k", clipArt(2800, 600, 40, 0));
+        add("excludes_14k", clipArt(800, 200, 0, 14000));
+        const std::filesystem::path corpus = std::filesystem::path(ORVANE_CORPUS_DIR) / "wmf";
+        if (std::filesystem::is_directory(corpus))
+            for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+                if (entry.path().extension() != ".wmf") continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                add("corpus/" + entry.path().stem().string(),
+                    std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>()));
+            }
+        return out;
+    }();
+    return all;
+}
+
+void playNull(benchmark::State& state, const Metafile* mf) {
+    for (auto _ : state) {
+        RecordingCanvas canvas(mf->width(), mf->height(), false);
+        auto report = playMetafile(*mf, canvas, {0, 0, double(mf->width()), double(mf->height())});
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(mf->records().size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void render(benchmark::State& state, const Metafile* mf) {
+    for (auto _ : state) {
+        QImage image = qt::renderMetafile(*mf);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(mf->records().size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records"] = double(mf->records().size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    for (const auto& [name, mf] : files()) {
+        benchmark::RegisterBenchmark(("play_null/" + name).c_str(), playNull, mf.get())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("render/" + name).c_str(), render, mf.get())
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
