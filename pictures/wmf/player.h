@@ -17,7 +17,7 @@ inline constexpr size_t kMaxObjectSlots = 65535;       // an object index is 16 
 inline constexpr size_t kMaxSavedStates = 4096;        // SaveDC depth
 inline constexpr size_t kMaxPointsPerRecord = 1 << 20; // poly records, region scans, flattened curves
 inline constexpr size_t kMaxRegionRects = 1 << 16;
-inline constexpr uint64_t kMaxBitmapPixels = uint64_t(1) << 24; // one bitmap or pattern, decoded
+inline constexpr uint64_t kMaxBitmapPixels = uint64_t(1) << 23; // one bitmap or pattern, decoded
 // The drawing work of one render, in units of roughly a nanosecond: a record costs 1, a point 1, a glyph 50,
 // a decoded pixel 1, and sixteen canvas pixels covered 1.
 inline constexpr uint64_t kMaxWork = 400'000'000;
