@@ -230,11 +230,17 @@ QMargins Form::frameExtents() const {
     return *requestedExtents_;
 }
 
+QPoint Form::clientTopLeft() const {
+    // Until the first showing the place the program gave counts, whatever the window manager's early
+    // answers did to the geometry (see setVisible).
+    return !shownOnce_ && placedUnshown_ ? *placedUnshown_ : geometry().topLeft();
+}
+
 Twips Form::frameLeft() const {
-    return toTwips(geometry().x() - frameExtents().left());
+    return toTwips(clientTopLeft().x() - frameExtents().left());
 }
 Twips Form::frameTop() const {
-    return toTwips(geometry().y() - frameExtents().top());
+    return toTwips(clientTopLeft().y() - frameExtents().top());
 }
 
 Twips Form::frameWidth() const {
@@ -254,11 +260,11 @@ void Form::placeClient(QPoint clientTopLeft) {
 }
 
 void Form::setFrameLeft(Twips left) {
-    placeClient({toPixels(left) + frameExtents().left(), geometry().y()});
+    placeClient({toPixels(left) + frameExtents().left(), clientTopLeft().y()});
 }
 
 void Form::setFrameTop(Twips top) {
-    placeClient({geometry().x(), toPixels(top) + frameExtents().top()});
+    placeClient({clientTopLeft().x(), toPixels(top) + frameExtents().top()});
 }
 
 // ---- events ----

@@ -82,6 +82,7 @@ class Form : public QWidget {
     };
     QWidget* makeControl(const Control& row);
     void placeClient(QPoint clientTopLeft);
+    QPoint clientTopLeft() const;
 
     std::vector<LineItem> lines_;
     std::vector<QWidget*> tabStops_; // in tab order
