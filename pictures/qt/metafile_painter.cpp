@@ -316,6 +316,8 @@ class QtCanvas final : public Canvas {
         for (size_t k = 0; k < run.text.size(); ++k) {
             const int which = hasGlyph(face.raw, run.text[k]) ? 0 : 1;
             const QRawFont& raw = which ? fallback(face) : face.raw;
+            // A character neither face has is left out rather than drawn as a box.
+            if (which && !hasGlyph(raw, run.text[k])) continue;
             const double along = (run.origins[k].x - o.x) * dx + (run.origins[k].y - o.y) * dy;
             const double across = -(run.origins[k].x - o.x) * dy + (run.origins[k].y - o.y) * dx;
             glyphs[which].push_back(glyphOf(raw, run.text[k]));

@@ -701,21 +701,32 @@ class Player {
             canvas_.drawImage(image, src, dst, *op);
             return;
         }
+        // Only the source rectangle is folded (it may be a small part of a large bitmap).
+        const int x0 = std::clamp(int(std::floor(std::min(src.x, src.x + src.width))), 0, image.width);
+        const int y0 = std::clamp(int(std::floor(std::min(src.y, src.y + src.height))), 0, image.height);
+        const int x1 = std::clamp(int(std::ceil(std::max(src.x, src.x + src.width))), 0, image.width);
+        const int y1 = std::clamp(int(std::ceil(std::max(src.y, src.y + src.height))), 0, image.height);
+        if (x1 <= x0 || y1 <= y0) return;
         const Rgb p = canvasBrush().color;
-        Image folded = image;
-        const size_t count = size_t(image.width) * size_t(image.height);
-        folded.pixels = allocatePixels(count);
-        folded.hasAlpha = false;
+        Image folded;
+        folded.width = x1 - x0;
+        folded.height = y1 - y0;
+        folded.pixels = allocatePixels(size_t(folded.width) * size_t(folded.height));
+        const uint32_t* in = image.pixels.get();
+        uint32_t* out = folded.pixels.get();
         Rop2 op = Rop2::CopyPen;
-        for (size_t k = 0; k < count; ++k) {
-            const Rgb s = image.pixels[k] & 0xFFFFFF;
-            Rgb v = s;
-            if (rop3 == 0xC0)
-                v = p & s; // MERGECOPY: P and S
-            else if (rop3 == 0xFB)
-                v = (p | ~s) & 0xFFFFFF; // PATPAINT: (P or not S) or D
-            folded.pixels[k] = 0xFF000000u | v;
-        }
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgb sv = in[size_t(y) * size_t(image.width) + size_t(x)] & 0xFFFFFF;
+                Rgb v = sv;
+                if (rop3 == 0xC0)
+                    v = p & sv; // MERGECOPY: P and S
+                else if (rop3 == 0xFB)
+                    v = (p | ~sv) & 0xFFFFFF; // PATPAINT: (P or not S) or D
+                *out++ = 0xFF000000u | v;
+            }
+        src.x -= x0;
+        src.y -= y0;
         if (rop3 == 0xFB) op = Rop2::MergePen;
         canvas_.drawImage(folded, src, dst, op);
     }

@@ -563,6 +563,19 @@ TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
         EXPECT_EQ(p->canvas.calls[0].kind, c.kind) << std::hex << c.rop;
         EXPECT_EQ(p->canvas.calls[0].rop, c.op) << std::hex << c.rop;
     }
+
+    // MERGECOPY (pattern and source) folds a solid brush into the part of the bitmap that is drawn.
+    constexpr uint32_t kMergeCopy = 0x00C000CA;
+    auto merged = play(square({brush(0x00FFFF),
+                               select(0),
+                               {rec::StretchDib, cat({{uint16_t(kMergeCopy), uint16_t(kMergeCopy >> 16), 0, 1,
+                                                       1, 1, 1, w(20), w(40), w(10), w(5)},
+                                                      dibWords()})}}));
+    ASSERT_EQ(merged->canvas.calls.size(), 1u);
+    EXPECT_EQ(merged->canvas.calls[0].rop, Rop2::CopyPen);
+    EXPECT_EQ(merged->canvas.lastImage.width, 1);
+    EXPECT_EQ(merged->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x0000FFu); // top right: blue and cyan
+    EXPECT_EQ(merged->canvas.calls[0].src.x, 0);
 }
 
 TEST(MetafilePlayer, palette_indices_and_device_bitmaps_become_colours) {
