@@ -10,5 +10,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; orvane_stop_display' EXIT
 for i in 1 2 3; do : >"$work/picture$i.bmp"; done
 cd "$work"
-ORVANE="$build/bin/orvane" BARE_WINDOW="$build/bin/bench_bare_window" \
+ORVANE="$build/bin/orvane" BARE_WINDOW="$build/bin/bench_bare_window" EMPTY_WINDOW="$build/bin/bench_empty_window" \
   "$build/bin/bench_startup" --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true

@@ -1,5 +1,6 @@
 // Start-up to the main window mapped, for the program and for a bare Qt widgets window with about the same
-// controls, measured in one run on the same X display (run it with run.sh, which starts Xvfb and openbox).
+// controls and content (BareQt), measured in one run on the same X display (run it with run.sh, which
+// starts Xvfb and openbox). EmptyQt has the controls without their content, for scale.
 //
 // Each iteration starts the program, watches the X server until a top-level window of that process is
 // viewable, then ends the process. The time is wall time from the start to the window mapped; the counter
@@ -114,9 +115,13 @@ void Orvane(benchmark::State& state) {
 void BareQt(benchmark::State& state) {
     startToMapped(state, "BARE_WINDOW");
 }
+void EmptyQt(benchmark::State& state) {
+    startToMapped(state, "EMPTY_WINDOW");
+}
 
-// Interleaved repetitions of single starts, so both see the same machine; the median is the figure.
+// Interleaved repetitions of single starts, so all see the same machine; the median is the figure.
 BENCHMARK(BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
+BENCHMARK(EmptyQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
 BENCHMARK(Orvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
 
 } // namespace
