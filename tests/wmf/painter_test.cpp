@@ -159,6 +159,24 @@ TEST(MetafilePainter, mask_and_sprite_leave_the_paper_blank_around_the_sprite) {
     EXPECT_EQ(at(image, 75, 15), kBlank);
 }
 
+TEST(MetafilePainter, flood_fills_stop_at_the_border_colour_or_keep_to_the_surface_colour) {
+    // A black outline on the blank paper (white to a flood fill); green fills from its inside.
+    const std::vector<Rec> outline = {pen(0x000000),        select(0),       brush(0, 1), select(1),
+                                      rect(20, 20, 60, 60), brush(0x00FF00), select(2)};
+    auto border = outline;
+    border.push_back({rec::FloodFill, cat({colorRef(0x000000), {w(40), w(40)}})});
+    auto b = render(border);
+    EXPECT_EQ(at(b, 40, 40), 0xFF00FF00u);
+    EXPECT_EQ(at(b, 21, 21), 0xFF00FF00u);
+    EXPECT_EQ(at(b, 20, 40), 0xFF000000u); // the border stays
+    EXPECT_EQ(at(b, 10, 10), kBlank);      // outside stays
+    auto surface = outline;
+    surface.push_back({rec::ExtFloodFill, cat({{1}, colorRef(0xFFFFFF), {w(5), w(5)}})}); // FLOODFILLSURFACE
+    auto f = render(surface);
+    EXPECT_EQ(at(f, 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(at(f, 40, 40), kBlank); // the outline keeps the fill out
+}
+
 TEST(MetafilePainter, vectors_scale_with_the_box_and_cosmetic_pens_stay_one_pixel) {
     // A 1-unit box drawn ten times over: a 10-pixel square with a 1-pixel outline, not a blown-up bitmap.
     const Placeable tenByTen{0, 0, 10, 10, 96};
