@@ -438,7 +438,7 @@ class Player {
         Pen out;
         const double width = scaleX(p.width);
         out.cosmetic = p.width == 0 || width <= 1;
-        out.width = std::max(1.0, width);
+        out.width = std::clamp(width, 1.0, kCoordLimit / 64); // Qt refuses pens wider than it can draw
         out.color = resolveColor(p.color);
         switch (p.style & 0xF) {
         case 1:
@@ -901,12 +901,14 @@ class Player {
             canvas_.advances(run.font, run.text, advances);
             advances.resize(n, 0);
             const double extra = scaleX(dc_.charExtra);
-            int spaces = 0;
-            for (char32_t ch : run.text)
-                spaces += ch == U' ';
-            const double justify = dc_.breakCount > 0 && spaces > 0 ? scaleX(dc_.breakExtra) / spaces : 0;
-            for (size_t k = 0; k < n; ++k)
-                advances[k] += extra + (run.text[k] == U' ' ? justify : 0);
+            // SetTextJustification spreads its extra space over the break characters it counted.
+            const double justify = dc_.breakCount > 0 ? scaleX(dc_.breakExtra) / dc_.breakCount : 0;
+            int breaks = 0;
+            for (size_t k = 0; k < n; ++k) {
+                const bool isBreak = run.text[k] == U' ' && breaks < dc_.breakCount;
+                breaks += isBreak;
+                advances[k] += extra + (isBreak ? justify : 0);
+            }
         }
         double total = 0;
         for (double a : advances)

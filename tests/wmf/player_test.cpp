@@ -434,6 +434,21 @@ TEST(MetafilePlayer, ext_text_out_uses_the_widths_array_and_its_rectangle) {
     EXPECT_EQ(texts[0]->clip->bounds(), (IRect{10, 40, 60, 70}));
 }
 
+TEST(MetafilePlayer, char_extra_and_justification_widen_text_without_a_widths_array) {
+    // 10 per character, plus 2 each, plus 12 spread over the two breaks the justification counted.
+    auto p = play(square({font(-20, "Arial"),
+                          select(0),
+                          align(24),
+                          {rec::SetTextCharExtra, {2}},
+                          {rec::SetTextJustification, {2, 12}},
+                          textOut(0, 50, "a b c")}));
+    auto o = origins(*p);
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_NEAR(o[1].x, 12, 1e-9);
+    EXPECT_NEAR(o[2].x, 30, 1e-9);
+    EXPECT_NEAR(o[4].x, 60, 1e-9);
+}
+
 TEST(MetafilePlayer, escapement_turns_the_baseline_counter_clockwise) {
     auto p = play(square({font(-20, "Arial", 0, 900), select(0), align(24), textOut(50, 50, "abc")}));
     auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
