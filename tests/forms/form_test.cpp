@@ -161,6 +161,11 @@ TEST(Form, PickListAddsEntriesWithoutChoosingOne) {
     EXPECT_EQ(pick->currentText(), "One");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(clicks, 1);
+
+    int doubleClicks = 0;
+    form.onDoubleClick("Pick", [&] { ++doubleClicks; });
+    QTest::mouseDClick(pick, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
 }
 
 TEST(Form, OuterFrameMovesToAnyPositionNegativeIncluded) {
