@@ -578,17 +578,20 @@ class QtCanvas final : public Canvas {
 
 } // namespace
 
-void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target) {
+void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target,
+                  wmf::PlayReport* report) {
     if (target.isEmpty()) return;
     const QRect device = painter.device() ? QRect(0, 0, painter.device()->width(), painter.device()->height())
                                           : target.toAlignedRect();
     painter.save();
     QtCanvas canvas(painter, device.width(), device.height());
-    wmf::playMetafile(metafile, canvas, {target.x(), target.y(), target.width(), target.height()});
+    const wmf::PlayReport played =
+        wmf::playMetafile(metafile, canvas, {target.x(), target.y(), target.width(), target.height()});
+    if (report) *report = played;
     painter.restore();
 }
 
-QImage renderMetafile(const wmf::Metafile& metafile, QSize size) {
+QImage renderMetafile(const wmf::Metafile& metafile, QSize size, wmf::PlayReport* report) {
     if (size.isEmpty()) size = QSize(metafile.width(), metafile.height());
     if (size.isEmpty() || uint64_t(size.width()) * uint64_t(size.height()) > kMaxPixels) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -596,7 +599,7 @@ QImage renderMetafile(const wmf::Metafile& metafile, QSize size) {
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        drawMetafile(painter, metafile, QRectF(0, 0, size.width(), size.height()));
+        drawMetafile(painter, metafile, QRectF(0, 0, size.width(), size.height()), report);
     }
     return image.convertToFormat(QImage::Format_ARGB32);
 }

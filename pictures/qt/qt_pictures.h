@@ -3,6 +3,7 @@
 // QPainter.
 
 #include "pictures/load.h"
+#include "pictures/wmf/player.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,9 +22,11 @@ Result<Picture> loadFile(const std::string& pathBytes);
 QImage toQImage(const Image& image);
 
 // Draws the metafile's logical frame scaled onto the target rectangle (as a drawing, not a bitmap).
-void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target);
+// When report is given it says whether the whole metafile was drawn, or which bound stopped it.
+void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target,
+                  wmf::PlayReport* report = nullptr);
 
 // The metafile rendered onto a transparent image of the given size (its natural size when size is empty).
-QImage renderMetafile(const wmf::Metafile& metafile, QSize size = {});
+QImage renderMetafile(const wmf::Metafile& metafile, QSize size = {}, wmf::PlayReport* report = nullptr);
 
 } // namespace orvane::pictures::qt

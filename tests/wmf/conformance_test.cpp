@@ -63,8 +63,10 @@ TEST(MetafileConformance, shared_metafiles_draw_whole_and_like_libreoffice) {
         png.replace_extension(".png");
         const QImage reference(QString::fromStdString(png.string()));
         if (reference.isNull()) continue;
-        const QImage drawn = qt::renderMetafile(*picture.metafile, reference.size());
+        PlayReport drawnReport;
+        const QImage drawn = qt::renderMetafile(*picture.metafile, reference.size(), &drawnReport);
         ASSERT_EQ(drawn.size(), reference.size()) << name;
+        EXPECT_TRUE(drawnReport.complete) << name;
         const double score = test::difference(drawn, reference);
         const auto differs = kLibreOfficeDiffers.find(name);
         std::printf("%-40s %5.3f %s\n", name.c_str(), score,
