@@ -68,8 +68,11 @@ QColor toColor(Rgb rgb) {
 }
 
 QFont toFont(const Font& font) {
-    // A missing family falls back through fontconfig's ordinary substitution.
-    QFont f(qs(font.name));
+    // A missing family falls back as Windows' font mapper falls back: to the Arial-metric sans serif, whose
+    // widths are close to MS Sans Serif's, so that captions sized for it fit; only then to fontconfig's
+    // default, which is wider and clips them.
+    QFont f;
+    f.setFamilies({qs(font.name), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPointSizeF(font.points);
     f.setBold(font.bold);
     f.setItalic(font.italic);

@@ -49,6 +49,11 @@ TEST(AboutWindow, IsMadeAsStored) {
         EXPECT_TRUE(font.bold()) << f.name;
     }
 
+    // With the substitute faces the one-line texts fit their labels, as they did in MS Sans Serif.
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"}) {
+        const auto* label = about.control<QLabel>(name);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+    }
     EXPECT_EQ(about.control<QLabel>("Label1")->text(), "Orvane");
     EXPECT_EQ(about.control<QLabel>("Label2")->text(), "October 1997");
     EXPECT_TRUE(about.control<QLabel>("Label3")->text().startsWith("by Tesmar "));
@@ -80,7 +85,7 @@ TEST(AboutWindow, IsMadeAsStored) {
         for (QPoint p = l.from; p != l.to + step; p += step)
             ASSERT_EQ(image.pixel(p), l.colour) << p.x() << "," << p.y();
     }
-    EXPECT_EQ(image.pixel(100, 40), 0xFF808080u); // inside the block, beside the name
+    EXPECT_EQ(image.pixel(68, 40), 0xFF808080u); // inside the block, between the icon and the name
 }
 
 TEST_F(Started, AboutOpensInTheCornerWithTheFocusOnThePortrait) {

@@ -167,8 +167,7 @@ TEST_F(MainWindow, TextsAreNotClippedByTheirControls) {
     option.initFrom(combo);
     const QRect field =
         combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    // "Dev. Indep. Bitmap" is 118 px in DejaVu Sans Bold: wider than the whole 121 px list with its arrow.
-    for (const char* entry : {"Windows Images", "Bitmap", "Metafile", "Icon"})
+    for (const char* entry : {"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"})
         EXPECT_LE(combo->fontMetrics().horizontalAdvance(entry), field.width() - 2) << entry;
 
     auto* check = window->control<QCheckBox>("Check1");
