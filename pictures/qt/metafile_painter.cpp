@@ -237,7 +237,7 @@ class QtCanvas final : public Canvas {
             qpen.setWidth(1);
             qpen.setCosmetic(true);
         } else {
-            qpen.setWidthF(pen.width);
+            qpen.setWidthF(std::min(pen.width, 32767.0)); // the widest pen Qt takes
         }
         qpen.setCapStyle(pen.cap == Pen::Cap::Flat     ? Qt::FlatCap
                          : pen.cap == Pen::Cap::Square ? Qt::SquareCap

@@ -438,7 +438,7 @@ class Player {
         Pen out;
         const double width = scaleX(p.width);
         out.cosmetic = p.width == 0 || width <= 1;
-        out.width = std::clamp(width, 1.0, kCoordLimit / 64); // Qt refuses pens wider than it can draw
+        out.width = std::clamp(width, 1.0, kCoordLimit / 64); // wider still would cover any canvas
         out.color = resolveColor(p.color);
         switch (p.style & 0xF) {
         case 1:
