@@ -830,19 +830,38 @@ class Player {
         blit(*image, {xs, ys, ws, hs}, dst, rop);
     }
 
+    // SetDIBitsToDevice: the bits may hold only scans startScan ... startScan + scans of a taller bitmap
+    // (counted from the bottom of a bottom-up one); its header is made to say so before decoding.
     void setDibToDevice(ByteCursor& c) {
         const uint16_t usage = c.u16();
         const int scans = c.u16(), startScan = c.u16();
         const double ys = c.i16(), xs = c.i16(), h = c.i16(), w = c.i16(), yd = c.i16(), xd = c.i16();
         if (!c.ok()) return;
+        std::span<const uint8_t> dib = c.rest();
+        const DibInfo whole = readDibInfo(dib);
+        if (!whole.ok) return;
+        std::vector<uint8_t> partial;
+        const int64_t fullHeight = whole.height < 0 ? -whole.height : whole.height;
+        const bool part = scans > 0 && scans < fullHeight && whole.compression == 0;
+        if (part) {
+            partial.assign(dib.begin(), dib.end());
+            const int64_t height = whole.height < 0 ? -scans : scans;
+            if (whole.headerSize == 12) {
+                partial[6] = uint8_t(height), partial[7] = uint8_t(height >> 8);
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    partial[size_t(8 + k)] = uint8_t(uint64_t(height) >> (8 * k));
+            }
+            dib = partial;
+        }
         DibInfo info;
-        auto image = decodeDib(c.rest(), usage, info);
+        auto image = decodeDib(dib, usage, info);
         if (!image) return;
-        // The bits hold scans startScan ... startScan + scans of the whole bitmap; the common case is all.
-        double top = ys;
-        if (info.height > 0) top = image->height - ys - h + startScan;
-        (void)scans;
+        const double first = part ? startScan : 0;                   // the first scan the bits hold
+        double top = ys - first;                                     // top-down: from the top
+        if (info.height > 0) top = first + image->height - (ys + h); // bottom-up: from the bottom
         const PointF a = toCanvas(xd, yd);
+        // The width and height are device pixels of the natural size.
         blit(*image, {xs, top, w, h}, {a.x, a.y, w * kx_, h * ky_}, 0x00CC0020);
     }
 

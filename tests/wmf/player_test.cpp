@@ -555,6 +555,22 @@ TEST(MetafilePlayer, stretch_dib_counts_a_bottom_up_source_from_the_bottom) {
     EXPECT_EQ(p->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x0000FFu);
 }
 
+TEST(MetafilePlayer, set_dibits_to_device_draws_the_scans_its_bits_hold) {
+    // A bitmap four rows tall whose bits hold only rows 2 and 3 from the bottom (the top half).
+    auto dib = test::makeDib(1, 4, 24, {}, {{0, 0, 255}, {255, 0, 0}});
+    auto p = play(square(
+        {{rec::SetDibToDev, cat({{0, 2, 2, w(2), 0, w(2), w(1), w(10), w(5)}, test::bytesToWords(dib)})}}));
+    auto images = callsOf(p->canvas, RecordedCall::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->imageHeight, 2);
+    EXPECT_EQ(images[0]->src.y, 0);
+    EXPECT_EQ(images[0]->src.height, 2);
+    EXPECT_EQ(images[0]->dst.x, 5);
+    EXPECT_EQ(images[0]->dst.height, 2);
+    EXPECT_EQ(p->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x0000FFu); // row 3, the top: the second in the file
+    EXPECT_EQ(p->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
     struct Case {
         uint32_t rop;
