@@ -27,9 +27,9 @@ struct DibSpec {
 };
 
 // The packed DIB: header, masks, colour table, bits.
-Bytes packedDib(const DibSpec& spec);
+Bytes packedDib(const DibSpec& layout);
 // A BMP file: "BM" header whose bfOffBits points straight after the colour table (or at offBits).
-Bytes bmpFile(const DibSpec& spec, int64_t offBits = -1);
+Bytes bmpFile(const DibSpec& layout, int64_t offBits = -1);
 // Stored rows, each padded to 4 bytes.
 Bytes rows(std::initializer_list<std::initializer_list<uint8_t>> stored);
 

@@ -30,7 +30,7 @@ Image decodeOk(const Bytes& dib) {
 // Every depth and layout decodes to the same 2 x 2 picture: red green on top, blue white below.
 struct LayoutCase {
     const char* name;
-    DibSpec spec;
+    DibSpec layout;
 };
 
 const std::vector<uint32_t> kTwoByTwo = {kRed, kGreen, kBlue, kWhite};
@@ -64,13 +64,13 @@ std::vector<LayoutCase> layoutCases() {
                       .palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                       .bits = {}}});
     // The core header has no clrUsed: a full 256-entry table precedes the bits.
-    cases.back().spec.palette.resize(256);
-    cases.back().spec.bits = rows({{2, 3}, {0, 1}});
+    cases.back().layout.palette.resize(256);
+    cases.back().layout.bits = rows({{2, 3}, {0, 1}});
     cases.push_back(
         {"pal8_os2_16_byte_header",
          {.headerSize = 16, .width = 2, .height = 2, .bitCount = 8, .palette = pal4, .bits = {}}});
-    cases.back().spec.palette.resize(256);
-    cases.back().spec.bits = rows({{2, 3}, {0, 1}});
+    cases.back().layout.palette.resize(256);
+    cases.back().layout.bits = rows({{2, 3}, {0, 1}});
     cases.push_back({"bgrx32",
                      {.width = 2,
                       .height = 2,
@@ -111,12 +111,12 @@ std::vector<LayoutCase> layoutCases() {
 TEST(DibLayouts, every_depth_and_header_gives_the_same_picture) {
     for (const LayoutCase& c : layoutCases()) {
         SCOPED_TRACE(c.name);
-        const Image image = decodeOk(packedDib(c.spec));
+        const Image image = decodeOk(packedDib(c.layout));
         ASSERT_EQ(image.width, 2);
         ASSERT_EQ(image.height, 2);
         EXPECT_EQ(pixels(image), kTwoByTwo);
         EXPECT_FALSE(image.hasAlpha);
-        EXPECT_EQ(image.bitCount, c.spec.bitCount);
+        EXPECT_EQ(image.bitCount, c.layout.bitCount);
     }
 }
 
@@ -189,15 +189,15 @@ TEST(DibLayouts, every_row_width_decodes_as_pixel_by_pixel_reading_does) {
                     expected.push_back(p);
                 }
             }
-            DibSpec spec{.width = width,
+            DibSpec layout{.width = width,
                          .height = height,
                          .bitCount = d.bitCount,
                          .compression = d.compression,
                          .masks = d.masks,
                          .bits = bits};
-            if (d.bitCount <= 8) spec.palette.assign(palette.begin(), palette.begin() + (1 << d.bitCount));
-            if (d.masks.size() == 4) spec.headerSize = 124;
-            EXPECT_EQ(pixels(decodeOk(packedDib(spec))), expected);
+            if (d.bitCount <= 8) layout.palette.assign(palette.begin(), palette.begin() + (1 << d.bitCount));
+            if (d.masks.size() == 4) layout.headerSize = 124;
+            EXPECT_EQ(pixels(decodeOk(packedDib(layout))), expected);
         }
     }
 }
@@ -209,12 +209,12 @@ TEST(DibPalette, indices_past_a_short_table_are_black) {
 }
 
 TEST(DibPalette, entries_past_256_are_skipped_to_reach_the_bits) {
-    DibSpec spec{.width = 1,
+    DibSpec layout{.width = 1,
                  .height = 1,
                  .bitCount = 8,
                  .palette = std::vector<uint32_t>(300, 0x00FF00),
                  .bits = rows({{7}})};
-    EXPECT_EQ(pixels(decodeOk(packedDib(spec))), std::vector<uint32_t>{kGreen});
+    EXPECT_EQ(pixels(decodeOk(packedDib(layout))), std::vector<uint32_t>{kGreen});
 }
 
 TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
@@ -229,18 +229,18 @@ TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
 }
 
 TEST(DibAlpha, alpha_mask_gives_alpha_and_an_all_zero_alpha_is_opaque) {
-    DibSpec spec{.headerSize = 124,
+    DibSpec layout{.headerSize = 124,
                  .width = 2,
                  .height = 1,
                  .bitCount = 16,
                  .compression = 3,
                  .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
                  .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})};
-    const Image withAlpha = decodeOk(packedDib(spec));
+    const Image withAlpha = decodeOk(packedDib(layout));
     EXPECT_EQ(pixels(withAlpha), (std::vector<uint32_t>{0x00FFFFFF, 0x88FF0000}));
     EXPECT_TRUE(withAlpha.hasAlpha);
-    spec.bits = rows({{0xFF, 0x0F, 0x00, 0x0F}});
-    const Image zero = decodeOk(packedDib(spec));
+    layout.bits = rows({{0xFF, 0x0F, 0x00, 0x0F}});
+    const Image zero = decodeOk(packedDib(layout));
     EXPECT_EQ(pixels(zero), (std::vector<uint32_t>{kWhite, kRed}));
     EXPECT_FALSE(zero.hasAlpha);
 }
@@ -268,10 +268,10 @@ TEST(DibChannels, odd_mask_widths_scale_to_full_range) {
 }
 
 TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
-    DibSpec spec{
+    DibSpec layout{
         .width = 1, .height = 1, .bitCount = 8, .palette = {0x0000FF, 0x00FF00}, .bits = rows({{1}})};
-    const Bytes dib = packedDib(spec);
-    const Bytes file = bmpFile(spec);
+    const Bytes dib = packedDib(layout);
+    const Bytes file = bmpFile(layout);
     // Borrowing the file's bytes or taking over its buffer keep the same DIB.
     for (Result<Picture> plain : {decodeBmpFile(file), decodeBmpFile(Bytes(file))}) {
         ASSERT_TRUE(plain.ok()) << plain.error().message;
@@ -282,7 +282,7 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
 
     // Four unused bytes between the table and the bits: the picture is the same, and the kept DIB reads on
     // its own without them.
-    Bytes gapped = bmpFile(spec, 14 + 40 + 8 + 4);
+    Bytes gapped = bmpFile(layout, 14 + 40 + 8 + 4);
     gapped.insert(gapped.begin() + 14 + 40 + 8, {9, 9, 9, 9});
     for (Result<Picture> gap : {decodeBmpFile(gapped), decodeBmpFile(Bytes(gapped))}) {
         ASSERT_TRUE(gap.ok()) << gap.error().message;
@@ -293,13 +293,13 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
 
 TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
     // A core header declares 256 entries but the bits start after 2 of them (OS/2 writers do this).
-    DibSpec spec{.headerSize = 12,
+    DibSpec layout{.headerSize = 12,
                  .width = 2,
                  .height = 1,
                  .bitCount = 8,
                  .palette = {0x0000FF, 0x00FF00},
                  .bits = rows({{1, 2}})};
-    const Bytes file = bmpFile(spec);
+    const Bytes file = bmpFile(layout);
     Result<Picture> r = decodeBmpFile(file);
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(pixels(r.value().images.at(0)), (std::vector<uint32_t>{kGreen, kBlack}));
@@ -441,13 +441,13 @@ TEST(DibSniff, known_header_sizes_with_one_plane_look_like_a_dib) {
 
 // Icons: the header's height is twice the picture's; the AND mask follows the XOR bits.
 Bytes iconDib(uint16_t bitCount, std::vector<uint32_t> palette, Bytes xorBits, Bytes andBits) {
-    DibSpec spec{.width = 2,
+    DibSpec layout{.width = 2,
                  .height = 4,
                  .bitCount = bitCount,
                  .palette = std::move(palette),
                  .bits = std::move(xorBits)};
-    spec.bits.insert(spec.bits.end(), andBits.begin(), andBits.end());
-    return packedDib(spec);
+    layout.bits.insert(layout.bits.end(), andBits.begin(), andBits.end());
+    return packedDib(layout);
 }
 
 TEST(DibIcon, and_mask_bits_make_pixels_transparent) {
@@ -526,7 +526,7 @@ TEST(DibRle, runs_absolute_runs_deltas_and_ends_fill_the_picture_as_written) {
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
         // RLE24 is an OS/2 compression: a 64-byte header.
-        DibSpec spec{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
+        DibSpec layout{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
                      .width = 4,
                      .height = 2,
                      .bitCount = c.bitCount,
@@ -535,7 +535,7 @@ TEST(DibRle, runs_absolute_runs_deltas_and_ends_fill_the_picture_as_written) {
                                     ? std::vector<uint32_t>{}
                                     : std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
                      .bits = c.data};
-        const Image image = decodeOk(packedDib(spec));
+        const Image image = decodeOk(packedDib(layout));
         std::vector<uint32_t> expected;
         for (const char* p = c.top; *p; ++p)
             expected.push_back(rleColour(*p));
@@ -557,22 +557,22 @@ TEST(DibRle, a_top_down_run_length_bitmap_is_refused) {
 TEST(DibHuffman, rows_alternate_white_and_black_runs_from_table_entries_0_and_1) {
     // Bottom row: EOL, white 3 (1000), black 5 (0011); top row: EOL, white 8 (10011).
     // 000000000001 1000 0011 000000000001 10011 000
-    DibSpec spec{.headerSize = 64,
+    DibSpec layout{.headerSize = 64,
                  .width = 8,
                  .height = 2,
                  .bitCount = 1,
                  .compression = 3,
                  .palette = {0x0000FF, 0xFF0000},
                  .bits = {0x00, 0x18, 0x30, 0x01, 0x98}};
-    const Image image = decodeOk(packedDib(spec));
+    const Image image = decodeOk(packedDib(layout));
     std::vector<uint32_t> expected(8, kBlue);
     for (uint32_t p : {kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed, kRed})
         expected.push_back(p);
     EXPECT_EQ(pixels(image), expected);
 
     // EOL, then eight zeros and a one: no white code starts so.
-    spec.bits = {0x00, 0x10, 0x08, 0x00};
-    Result<Image> bad = decodePackedDib(packedDib(spec));
+    layout.bits = {0x00, 0x10, 0x08, 0x00};
+    Result<Image> bad = decodePackedDib(packedDib(layout));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().kind, ErrorKind::Corrupt);
 }
