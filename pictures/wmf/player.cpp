@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <queue>
 #include <variant>
 
@@ -782,52 +783,59 @@ class Player {
         blit(*image, sourceRect(info, *image, xs, ys, ws, hs), dst, rop);
     }
 
-    // DIBBitBlt and DIBStretchBlt; without a bitmap (one more word, reserved) they are pattern blits.
-    void dibBlt(ByteCursor& c, bool stretch) {
+    // The fields that DIBBitBlt, DIBStretchBlt and the old BitBlt and StretchBlt share. Without a bitmap (one
+    // more word, reserved) such a record is a pattern blit.
+    struct BltHeader {
+        uint32_t rop = 0;
+        RectF source; // in the bitmap's own coordinates, as the record gives them
+        RectF dest;   // on the canvas
+        bool noBitmap = false;
+    };
+    std::optional<BltHeader> readBltHeader(ByteCursor& c, bool stretch) {
         const size_t fixedWords = stretch ? 10 : 8;
         const bool noBitmap = c.remaining() == (fixedWords + 1) * 2;
-        const uint32_t rop = c.u32();
+        BltHeader h;
+        h.rop = c.u32();
         double hs = 0, ws = 0;
         if (stretch) hs = c.i16(), ws = c.i16();
         const double ys = c.i16(), xs = c.i16();
         if (noBitmap) c.u16();
         const double hd = c.i16(), wd = c.i16(), yd = c.i16(), xd = c.i16();
-        if (!c.ok()) return;
+        if (!c.ok()) return std::nullopt;
         if (!stretch) hs = hd, ws = wd;
-        const RectF dst = destRect(xd, yd, wd, hd);
-        if (noBitmap) {
-            if (patternOnly(uint8_t(rop >> 16))) blit({}, {}, dst, rop);
-            return;
-        }
+        h.source = {xs, ys, ws, hs};
+        h.dest = destRect(xd, yd, wd, hd);
+        h.noBitmap = noBitmap;
+        return h;
+    }
+
+    // Draws a blit without a bitmap (when its raster operation needs none); true when it was one.
+    bool patternBlit(const BltHeader& h) {
+        if (!h.noBitmap) return false;
+        if (patternOnly(uint8_t(h.rop >> 16))) blit({}, {}, h.dest, h.rop);
+        return true;
+    }
+
+    void dibBlt(ByteCursor& c, bool stretch) {
+        const auto h = readBltHeader(c, stretch);
+        if (!h || patternBlit(*h)) return;
         DibInfo info;
         auto image = decodeDib(c.rest(), 0, info);
         if (!image) return;
-        blit(*image, sourceRect(info, *image, xs, ys, ws, hs), dst, rop);
+        const RectF& s = h->source;
+        blit(*image, sourceRect(info, *image, s.x, s.y, s.width, s.height), h->dest, h->rop);
     }
 
-    // The old BitBlt and StretchBlt, with a device-dependent bitmap.
+    // The old BitBlt and StretchBlt carry a device-dependent bitmap.
     void ddbBlt(ByteCursor& c, bool stretch) {
-        const size_t fixedWords = stretch ? 10 : 8;
-        const bool noBitmap = c.remaining() == (fixedWords + 1) * 2;
-        const uint32_t rop = c.u32();
-        double hs = 0, ws = 0;
-        if (stretch) hs = c.i16(), ws = c.i16();
-        const double ys = c.i16(), xs = c.i16();
-        if (noBitmap) c.u16();
-        const double hd = c.i16(), wd = c.i16(), yd = c.i16(), xd = c.i16();
-        if (!c.ok()) return;
-        if (!stretch) hs = hd, ws = wd;
-        const RectF dst = destRect(xd, yd, wd, hd);
-        if (noBitmap) {
-            if (patternOnly(uint8_t(rop >> 16))) blit({}, {}, dst, rop);
-            return;
-        }
+        const auto h = readBltHeader(c, stretch);
+        if (!h || patternBlit(*h)) return;
         auto dib = ddbToDib(c, resolveColor(dc_.textColor), resolveColor(dc_.bkColor));
         if (dib.empty()) return;
         DibInfo info;
         auto image = decodeDib(dib, 0, info);
         if (!image) return;
-        blit(*image, {xs, ys, ws, hs}, dst, rop);
+        blit(*image, h->source, h->dest, h->rop);
     }
 
     // SetDIBitsToDevice: the bits may hold only scans startScan ... startScan + scans of a taller bitmap
