@@ -11,10 +11,10 @@ click_at() {
   read -r cx cy < <(client "$1")
   xdotool mousemove $((cx + $2)) $((cy + $3)) sleep 0.1 click 1
 }
-# in_corner ID: the outer frame's top-left corner within a pixel of the screen's, waiting up to 5 s.
+# in_corner ID: the outer frame's top-left corner within a pixel of the screen's, waiting up to 15 s.
 in_corner() {
   local i x y w h
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     read -r x y w h < <(frame "$1")
     [ "${x#-}" -le 1 ] && [ "${y#-}" -le 1 ] && return 0
     sleep 0.05

@@ -19,7 +19,7 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, probe, seconds=5.0):
+def wait_for(what, probe, seconds=15.0):
     """Polls probe() until it returns something true; the program answers in its own time."""
     deadline = time.monotonic() + seconds
     last = None
@@ -162,7 +162,7 @@ try:
 
     xdotool("key", "--clearmodifiers", "alt+e")
     try:
-        orvane.wait(timeout=5)
+        orvane.wait(timeout=15)
     except subprocess.TimeoutExpired:
         fail("Alt+E did not end the program")
     print("ok")

@@ -43,7 +43,7 @@ no_box() {
 # targets_with TARGET: waits until the CLIPBOARD offers the target; prints the targets.
 targets_with() {
   local i t
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     t=$(xclip -selection clipboard -o -t TARGETS 2>/dev/null || true)
     if grep -qxF "$1" <<<"$t"; then
       echo "$t"

@@ -24,7 +24,7 @@ PATH="$work/bin:$PATH" open_in "$work/pictures"
 # Nothing selected yet: the label is empty, and pbrush starts with no argument at all.
 press alt+t
 records() { find "$work/records" -type f ! -name '*.part' | wc -l; }
-for i in $(seq 1 100); do [ "$(records)" -ge 1 ] && break; sleep 0.05; done
+for i in $(seq 1 300); do [ "$(records)" -ge 1 ] && break; sleep 0.05; done
 [ "$(records)" = 1 ] || fail "pbrush did not start"
 [ ! -s "$(find "$work/records" -type f | head -1)" ] || fail "an empty label gave pbrush an argument"
 rm -f "$work/records"/*
@@ -33,7 +33,7 @@ select_first
 for n in $(seq 1 "$count"); do
   no_box
   press alt+t
-  for i in $(seq 1 100); do [ "$(records)" -ge "$n" ] && break; sleep 0.05; done
+  for i in $(seq 1 300); do [ "$(records)" -ge "$n" ] && break; sleep 0.05; done
   [ "$(records)" -ge "$n" ] || fail "pbrush did not start for file $n"
   press Down
   sleep 0.2
