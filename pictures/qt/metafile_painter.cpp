@@ -289,8 +289,9 @@ class QtCanvas final : public Canvas {
         return {face.raw.ascent() * face.scaleY, face.raw.descent() * face.scaleY};
     }
 
-    void advances(const Font& font, const std::u32string& text, std::vector<double>& out) override {
-        const Face& face = faceFor(font);
+    void advances(const TextRun& run, std::vector<double>& out) override {
+        const std::u32string& text = run.text;
+        const Face& face = faceFor(run.font);
         out.clear();
         out.reserve(text.size());
         for (char32_t ch : text) {

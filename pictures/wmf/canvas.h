@@ -128,7 +128,13 @@ struct FontMetrics {
 // A line of text placed glyph by glyph: origins are on the baseline, in canvas pixels.
 struct TextRun {
     Font font;
-    std::u32string text;
+    std::u32string text; // what the characters mean (what a PDF's reader searches and copies)
+    // What the face is asked for, when it is not the text: the codes as the file stores them, one per
+    // character. Symbol faces keep their byte codes (a stand-in may be indexed by them, not by Unicode: the
+    // canvas tells per face); ETO_GLYPH_INDEX text holds glyph indices of the selected face.
+    enum class Lookup : uint8_t { Text, ByteCodes, GlyphIndices };
+    Lookup lookup = Lookup::Text;
+    std::vector<uint16_t> codes;
     std::vector<PointF> origins; // one per character
     double angle = 0;            // degrees, counter-clockwise as seen on the canvas
     double extent = 0;           // the run's whole advance (underline and strike-out span it)
@@ -150,8 +156,9 @@ class Canvas {
     virtual void strokePath(const Path& path, const Pen& pen, const Background& background, Rop2 rop) = 0;
 
     virtual FontMetrics metrics(const Font& font) = 0;
-    // The advance of each character, in canvas pixels, along the baseline.
-    virtual void advances(const Font& font, const std::u32string& text, std::vector<double>& out) = 0;
+    // The advance of each character of the run (its origins not yet placed), in canvas pixels, along the
+    // baseline.
+    virtual void advances(const TextRun& run, std::vector<double>& out) = 0;
     virtual void drawText(const TextRun& run) = 0;
 
     // Draws the part src of the image (in its pixels, top-down) into dst.

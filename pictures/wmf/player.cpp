@@ -925,7 +925,7 @@ class Player {
             for (size_t k = 0; k < n; ++k)
                 advances.push_back(scaleX(r.i16(k * 2)));
         } else if (n > 0) {
-            canvas_.advances(run.font, run.text, advances);
+            canvas_.advances(run, advances);
             advances.resize(n, 0);
             const double extra = scaleX(dc_.charExtra);
             // SetTextJustification spreads its extra space over the break characters it counted.
@@ -1689,8 +1689,8 @@ class BoundsCanvas final : public Canvas {
         }
     }
     FontMetrics metrics(const Font& font) override { return {font.height * 0.8, font.height * 0.2}; }
-    void advances(const Font& font, const std::u32string& text, std::vector<double>& out) override {
-        out.assign(text.size(), font.height * 0.5);
+    void advances(const TextRun& run, std::vector<double>& out) override {
+        out.assign(run.text.size(), run.font.height * 0.5);
     }
     void drawText(const TextRun& run) override {
         for (const PointF& p : run.origins) {

@@ -56,8 +56,9 @@ class RecordingCanvas final : public Canvas {
         call.rop = rop;
     }
     FontMetrics metrics(const Font& font) override { return {font.height * 0.8, font.height * 0.2}; }
-    void advances(const Font& font, const std::u32string& text, std::vector<double>& out) override {
-        out.assign(text.size(), font.width > 0 ? font.width : font.height / 2);
+    void advances(const TextRun& run, std::vector<double>& out) override {
+        const Font& font = run.font;
+        out.assign(run.text.size(), font.width > 0 ? font.width : font.height / 2);
     }
     void drawText(const TextRun& run) override {
         ++drawCalls;
