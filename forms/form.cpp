@@ -4,6 +4,7 @@
 #include "forms/frame_extents.h"
 #include "forms/lists.h"
 #include "forms/picture_display.h"
+#include "forms/window_class.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,6 +106,7 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     // The frame's size is needed before the first showing (to centre the window); the window manager works
     // out its answer while the controls are made.
     askFrameExtents(*this);
+    setWindowClass(*this);
 
     std::vector<std::pair<int, QWidget*>> ordered;
     for (const Control& row : controls) {
