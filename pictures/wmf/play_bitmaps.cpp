@@ -209,7 +209,8 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
         return;
     }
     if (!image.pixels || !reachCanvas()) return;
-    if (!spend(uint64_t(std::abs(dst.width) * std::abs(dst.height)) / 16)) return;
+    const auto plain = sourceOnly(rop3);
+    if (!spend(imageWork(dst, plain ? *plain : Rop2::CopyPen))) return;
     applyClip();
     if (auto op = sourceOnly(rop3)) {
         canvas_.drawImage(image, src, dst, *op);
