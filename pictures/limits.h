@@ -15,10 +15,13 @@ inline constexpr size_t kMaxFileBytes = size_t(512) << 20;
 // Decoded pictures over 2^28 pixels (1 GiB of ARGB32) are refused: 16384 x 16384 still fits.
 inline constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 
-// Compressed bitmap data (run-length or Huffman) may claim up to this many pixels whatever its length, and
-// more only in proportion to it.
+// Compressed data (run-length, Huffman, a JPEG stream) may claim up to this many pixels whatever its length,
+// and more only in proportion to it.
 inline constexpr size_t kCompressedPixelsFree = size_t(1) << 24;
 inline constexpr size_t kCompressedPixelsPerByte = 4096;
+// A progressive JPEG may repeat its scans; real files have about ten, a hostile one thousands, each a pass
+// over the whole picture.
+inline constexpr int kMaxJpegScans = 256;
 
 // Icon directories hold at most this many entries (the count field is 16 bits anyway).
 inline constexpr size_t kMaxIconEntries = 512;
