@@ -6,6 +6,7 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,8 @@ constexpr double kFillMargin = 64;
 // Glyphs larger than this many pixels are filled as outlines instead of going through Cairo's glyph cache,
 // which would hold a bitmap of each.
 constexpr double kGlyphBitmapLimit = 400;
+// FreeType sizes a face up to 65535 pixels per em; larger glyphs are drawn from their outlines in font units.
+constexpr double kGlyphSizeLimit = 30000;
 
 void setRgb(cairo_t* c, Rgb rgb) {
     cairo_set_source_rgb(c, double(rgb >> 16 & 0xFF) / 255, double(rgb >> 8 & 0xFF) / 255,
@@ -183,6 +186,114 @@ void strokeGeometry(cairo_t* c, const Path& path, const Box& box, double offset,
     }
 }
 
+// A solid cosmetic line as GDI draws it: one pixel in each column of an x-major segment (each row of a
+// y-major one), the pixel its centre line is nearest, and not the segment's last pixel. Each segment is the
+// parallelogram one pixel tall (or wide) around that centre line, all wound the same way so that they unite.
+void addCosmeticSegment(cairo_t* c, PointF a, PointF b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0) return;
+    PointF q[4];
+    if (std::abs(dx) >= std::abs(dy)) {
+        const double s = dy / dx;
+        // Columns from a's to the one before b's: their centres lie in [lo, hi].
+        const double lo = dx > 0 ? a.x : b.x + 1, hi = dx > 0 ? b.x : a.x + 1;
+        auto yc = [&](double x) { return a.y + 0.5 + (x - a.x - 0.5) * s; };
+        q[0] = {lo, yc(lo) - 0.5}, q[1] = {hi, yc(hi) - 0.5}, q[2] = {hi, yc(hi) + 0.5},
+        q[3] = {lo, yc(lo) + 0.5};
+    } else {
+        const double s = dx / dy;
+        const double lo = dy > 0 ? a.y : b.y + 1, hi = dy > 0 ? b.y : a.y + 1;
+        auto xc = [&](double y) { return a.x + 0.5 + (y - a.y - 0.5) * s; };
+        q[0] = {xc(lo) + 0.5, lo}, q[1] = {xc(hi) + 0.5, hi}, q[2] = {xc(hi) - 0.5, hi},
+        q[3] = {xc(lo) - 0.5, lo};
+    }
+    cairo_move_to(c, q[0].x, q[0].y);
+    for (int k = 1; k < 4; ++k)
+        cairo_line_to(c, q[k].x, q[k].y);
+    cairo_close_path(c);
+}
+
+void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
+    uint32_t begin = 0;
+    for (const Path::Sub& sub : path.subs) {
+        const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
+        if (end == begin + 1) {
+            const PointF p = path.points[begin];
+            if (box.holds(p)) cairo_rectangle(c, std::floor(p.x), std::floor(p.y), 1, 1);
+        } else if (end > begin) {
+            const uint32_t count = end - begin + (sub.closed ? 1 : 0);
+            for (uint32_t k = 1; k < count; ++k) {
+                PointF a = path.points[begin + k - 1];
+                PointF b = path.points[begin + (k < end - begin ? k : 0)];
+                if (clipSegment(a, b, box)) addCosmeticSegment(c, a, b);
+            }
+        }
+        begin = std::max(begin, end);
+    }
+}
+
+// A glyph's outline as a path: font units (y up) scaled to the em, rotated and laid at its origin.
+void outlinePath(cairo_t* c, FT_Face face, const cairo_glyph_t& glyph, double rad, double emX, double emY) {
+    if (FT_Load_Glyph(face, FT_UInt(glyph.index),
+                      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return;
+    const double upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    struct Sink {
+        cairo_t* c;
+        cairo_matrix_t m;
+        double x = 0, y = 0; // the last point, in font units
+        void to(const FT_Vector* v, double& ox, double& oy) const {
+            ox = double(v->x), oy = double(v->y);
+            cairo_matrix_transform_point(&m, &ox, &oy);
+        }
+    } sink{c, {}};
+    cairo_matrix_init_translate(&sink.m, glyph.x, glyph.y);
+    cairo_matrix_rotate(&sink.m, -rad);
+    cairo_matrix_scale(&sink.m, emX / upem, -emY / upem);
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* user) {
+        auto* s = static_cast<Sink*>(user);
+        double x, y;
+        s->to(to, x, y);
+        cairo_close_path(s->c);
+        cairo_move_to(s->c, x, y);
+        s->x = double(to->x), s->y = double(to->y);
+        return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* user) {
+        auto* s = static_cast<Sink*>(user);
+        double x, y;
+        s->to(to, x, y);
+        cairo_line_to(s->c, x, y);
+        s->x = double(to->x), s->y = double(to->y);
+        return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* s = static_cast<Sink*>(user);
+        // A quadratic as the cubic that traces it.
+        const FT_Vector c1{FT_Pos(s->x + 2.0 / 3 * (double(control->x) - s->x)),
+                           FT_Pos(s->y + 2.0 / 3 * (double(control->y) - s->y))};
+        const FT_Vector c2{FT_Pos(double(to->x) + 2.0 / 3 * (double(control->x) - double(to->x))),
+                           FT_Pos(double(to->y) + 2.0 / 3 * (double(control->y) - double(to->y)))};
+        double x1, y1, x2, y2, x3, y3;
+        s->to(&c1, x1, y1), s->to(&c2, x2, y2), s->to(to, x3, y3);
+        cairo_curve_to(s->c, x1, y1, x2, y2, x3, y3);
+        s->x = double(to->x), s->y = double(to->y);
+        return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* user) {
+        auto* s = static_cast<Sink*>(user);
+        double x1, y1, x2, y2, x3, y3;
+        s->to(a, x1, y1), s->to(b, x2, y2), s->to(to, x3, y3);
+        cairo_curve_to(s->c, x1, y1, x2, y2, x3, y3);
+        s->x = double(to->x), s->y = double(to->y);
+        return 0;
+    };
+    FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+    cairo_close_path(c);
+}
+
 // GDI's hatches: 8 x 8 tiles from the canvas origin.
 cairo_surface_t* hatchTile(Brush::Hatch hatch, Rgb color, const Background& bk) {
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
@@ -275,6 +386,9 @@ struct CairoCanvas::Resolved {
     int weight = 400;
     bool italic = false;
     double emX = 12, emY = 12; // pixels per em across and along... across the baseline and up it
+    // FreeType takes sizes up to 65535 pixels per em: larger faces are made this many times smaller and drawn
+    // scaled up.
+    double unit = 1;
     cairo_scaled_font_t* measure[2] = {nullptr, nullptr};
 };
 
@@ -484,6 +598,13 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
     const double offset = pen.cosmetic ? 0.5 : 0;
     const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
     cairo_new_path(c);
+    if (pen.cosmetic && !dashed && raster()) {
+        cosmeticGeometry(c, path, box);
+        cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+        setRgb(c, pen.color);
+        cairo_fill(c);
+        return;
+    }
     strokeGeometry(c, path, box, offset, pen.cosmetic);
     if (dashed) {
         // GDI's one-pixel dash patterns; the gaps take the background colour when it is opaque.
@@ -619,6 +740,7 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
     } else {
         r->emX = r->emY = em;
     }
+    r->unit = std::max(1.0, std::max(r->emX, r->emY) / 1024);
     return *(fonts_[key] = std::move(r));
 }
 
@@ -644,7 +766,7 @@ cairo_scaled_font_t* CairoCanvas::measuring(Resolved& r, int face) {
         cairo_font_options_set_hint_metrics(fontOptions_, CAIRO_HINT_METRICS_OFF);
     }
     cairo_matrix_t fm, ctm;
-    cairo_matrix_init_scale(&fm, r.emX, r.emY);
+    cairo_matrix_init_scale(&fm, r.emX / r.unit, r.emY / r.unit);
     cairo_matrix_init_identity(&ctm);
     cairo_scaled_font_t* sf = cairo_scaled_font_create(f->face, &fm, &ctm, fontOptions_);
     if (cairo_scaled_font_status(sf) != CAIRO_STATUS_SUCCESS) {
@@ -723,7 +845,7 @@ void CairoCanvas::advances(const TextRun& run, std::vector<double>& out) {
         cairo_glyph_t none{0, 0, 0};
         cairo_text_extents_t e;
         cairo_scaled_font_glyph_extents(primary, &none, 1, &e);
-        out.assign(n, e.x_advance);
+        out.assign(n, e.x_advance * r.unit);
     }
     for (const Glyph& g : glyphs) {
         cairo_scaled_font_t* sf = measuring(r, g.face);
@@ -731,7 +853,7 @@ void CairoCanvas::advances(const TextRun& run, std::vector<double>& out) {
         cairo_glyph_t one{g.index, 0, 0};
         cairo_text_extents_t e;
         cairo_scaled_font_glyph_extents(sf, &one, 1, &e);
-        out[g.character] = e.x_advance;
+        out[g.character] = e.x_advance * r.unit;
     }
 }
 
@@ -761,12 +883,15 @@ void CairoCanvas::drawText(const TextRun& run) {
 
     draw(Rop2::CopyPen, x0, y0, x1, y1, [&](cairo_t* c) {
         setRgb(c, run.color);
-        cairo_matrix_t fm;
+        cairo_save(c);
+        cairo_matrix_t fm, ctm;
         cairo_matrix_init_rotate(&fm, -rad);
         cairo_matrix_scale(&fm, r.emX, r.emY);
         cairo_set_font_matrix(c, &fm);
         if (fontOptions_) cairo_set_font_options(c, fontOptions_);
-        const bool outlines = raster() && em > kGlyphBitmapLimit;
+        cairo_get_matrix(c, &ctm);
+        const double deviceEm = em * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+        const bool outlines = (raster() && em > kGlyphBitmapLimit) || deviceEm > kGlyphSizeLimit;
         std::vector<cairo_glyph_t> list;
         std::vector<cairo_text_cluster_t> clusters;
         std::string utf8;
@@ -786,7 +911,12 @@ void CairoCanvas::drawText(const TextRun& run) {
             cairo_set_font_face(c, f->face);
             if (outlines) {
                 cairo_new_path(c);
-                cairo_glyph_path(c, list.data(), int(list.size()));
+                cairo_scaled_font_t* sf = measuring(r, face);
+                FT_Face ft = sf ? cairo_ft_scaled_font_lock_face(sf) : nullptr;
+                if (!ft) continue;
+                for (const cairo_glyph_t& g : list)
+                    outlinePath(c, ft, g, rad, r.emX, r.emY);
+                cairo_ft_scaled_font_unlock_face(sf);
                 cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
                 cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
                 cairo_fill(c);
@@ -798,6 +928,7 @@ void CairoCanvas::drawText(const TextRun& run) {
                                        clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
             }
         }
+        cairo_restore(c);
         if ((run.font.underline || run.font.strikeOut) && r.faces[0]) {
             const LoadedFace& f = *r.faces[0];
             const double thick = std::max(f.lineThickness * r.emY, 1.0);
