@@ -38,7 +38,7 @@ std::string toStd(const QByteArray& bytes) {
 // One load of the picture at the path. A load that fails is reported here, naming the path and saying what
 // is wrong, and gives null: the caller's remaining steps are then not run, and the program carries on.
 std::shared_ptr<const Picture> loadPicture(orvane_1& window, const std::string& path) {
-    pictures::Result<Picture> loaded = pictures::qt::loadFile(path);
+    pictures::Result<Picture> loaded = pictures::loadFile(path);
     if (!loaded) {
         messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
                        .arg(forms::displayText(path), QString::fromStdString(loaded.error().message)),
