@@ -31,6 +31,7 @@ class MessageBox : public QMessageBox {
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // Qt sizes the box for its text here, at most 500 pixels wide
         fitScreen();
+        setWindowClass(*this); // made, not yet mapped
     }
 
   private:
@@ -98,7 +99,6 @@ void messageBox(const QString& text, MessageStyle style, const QString& title, Q
             label->setAccessibleName(text);
         }
     }
-    setWindowClass(box);
     box.exec();
 }
 
