@@ -3,6 +3,7 @@
 // its natural size.
 
 #include "pictures/codecs.h"
+#include "pictures/limits.h"
 #include "pictures/result.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@ namespace orvane::pictures::wmf {
 inline constexpr int kScreenDpi = 96;
 // A placeable header whose units per inch is 0 gets this (twips), as Windows programs assume.
 inline constexpr int kDefaultUnitsPerInch = 1440;
-// The natural size is scaled down, aspect kept, to fit these; a box-sized render is not limited by them.
-inline constexpr int kMaxNaturalSide = 16384;
-inline constexpr long long kMaxNaturalPixels = 1LL << 25;
 
 inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 
@@ -84,9 +82,6 @@ class Metafile {
 // A standard metafile's extent of at least this many square units (signs ignored) is in twips.
 inline constexpr double kTwipsArea = 1024.0 * 1024.0;
 inline constexpr double kTwipsPerPixel = 1440.0 / kScreenDpi;
-
-// Records beyond this many are not read (a file that size would take far longer than any viewer may stall).
-inline constexpr size_t kMaxRecords = 2'000'000;
 
 // True when the bytes start like a metafile (placeable key, or a standard header).
 bool looksLikeMetafile(std::span<const uint8_t> bytes);

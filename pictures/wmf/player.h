@@ -2,6 +2,7 @@
 // Plays a metafile's records onto a canvas, as GDI plays them into a device context whose viewport is the
 // target box.
 
+#include "pictures/limits.h"
 #include "pictures/result.h"
 #include "pictures/wmf/canvas.h"
 #include "pictures/wmf/metafile.h"
@@ -13,20 +14,8 @@
 
 namespace orvane::pictures::wmf {
 
-// Bounds that keep a small hostile file from costing memory or time.
-inline constexpr size_t kMaxObjectSlots = 65535;       // an object index is 16 bits
-inline constexpr size_t kMaxSavedStates = 4096;        // SaveDC depth
-inline constexpr size_t kMaxPointsPerRecord = 1 << 20; // poly records, region scans, flattened curves
-inline constexpr size_t kMaxRegionRects = 1 << 16;
-inline constexpr uint64_t kMaxBitmapPixels = uint64_t(1) << 23; // one bitmap or pattern, decoded
-// The drawing work of one render, in units of about a nanosecond of the raster canvas: a record costs 1, a
-// point 1, a decoded pixel 1, and each drawing what the rasteriser does with it inside the canvas and the
-// clip (its edges times the scan lines they cross there, the pixels it covers). A render may spend
-// kMaxWork, and kWorkPerCanvasPixel more for each pixel of its canvas, up to kMaxWorkOfAnyCanvas: about a
-// second at preview sizes, a few seconds at the largest natural size.
-inline constexpr uint64_t kMaxWork = 800'000'000;
-inline constexpr uint64_t kWorkPerCanvasPixel = 64;
-inline constexpr uint64_t kMaxWorkOfAnyCanvas = 3'000'000'000;
+// The bounds that keep a small hostile file from costing memory or time are in pictures/limits.h; this is
+// the drawing work one render onto a canvas of that size may spend.
 uint64_t workBudget(int canvasWidth, int canvasHeight);
 
 struct PlayReport {
