@@ -42,7 +42,7 @@ void Player::applyClip() {
 bool Player::reachCanvas() {
     ++report_.drawn;
     if (options_.stopAtFirstDrawing) stopped_ = true;
-    return !clipEmpty();
+    return !clipEmpty() && spend(clipDrawWork());
 }
 
 bool Player::clipEmpty() const {

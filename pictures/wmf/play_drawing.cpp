@@ -167,8 +167,7 @@ void Player::floodFill(double x, double y, uint32_t colorRef, bool surface) {
     if (!canvas_.pixel(sx, sy, start)) return;
     auto fills = [&](Rgb c) { return surface ? c == color : c != color; };
     if (!fills(start) || !reachCanvas()) return;
-    // Every pixel may be read, through the canvas, one call at a time.
-    if (!spend(uint64_t(w) * uint64_t(h) * 8)) return;
+    if (!spend(floodWork())) return;
     std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
     std::vector<std::pair<int, int>> stack{{sx, sy}};
     Region filled;

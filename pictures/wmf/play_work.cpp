@@ -6,6 +6,7 @@
 #include "pictures/wmf/player_impl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace orvane::pictures::wmf::play {
@@ -19,13 +20,19 @@ constexpr double kEdgeRowWorkPerRootEdge = 1.0;
 constexpr double kFillPixelWork = 1;      // one pixel of a filled shape's box
 constexpr double kStrokeRowWork = 6;      // one edge of a stroked outline crossing one scan line
 constexpr double kWidePenPixelWork = 5;   // one pixel a wide (antialiased) pen covers
-constexpr double kThinPenPixelWork = 30;  // one pixel along a one-pixel (aliased) pen
+constexpr double kThinPenPixelWork = 80;  // one pixel along a one-pixel (aliased) pen, set one by one
 constexpr double kImagePixelWork = 1.5;   // one destination pixel of a scaled bitmap
 constexpr double kRopPixelWork = 9;       // one pixel of a raster operation other than a plain copy
 constexpr double kGlyphWork = 50;         // one glyph, from the cache
 constexpr double kOutlinePixelWork = 0.1; // one pixel of a glyph too large for the cache
+constexpr double kDashWork = 3;           // a dashed one-pixel pen, dash by dash, over its gaps too
 constexpr double kClipRectWork = 16;      // one band of a clip region, each time it is set
 constexpr double kGlyphOutlineSize = 400; // glyphs larger than this are filled as outlines, not cached
+// Each drawing under a clip of many rectangles meets each of them, and composites its pixels through it.
+constexpr double kClipRectDrawWork = 40;
+constexpr double kClippedPixelFactor = 2;
+// A flood fill reads each pixel through the canvas, one call at a time.
+constexpr double kFloodPixelWork = 64;
 // The margin the raster canvas keeps around itself.
 constexpr double kMargin = 64;
 
@@ -84,7 +91,8 @@ uint64_t Player::areaWork(double x0, double y0, double x1, double y1, double per
     }
     const double w = clamp(x1, box.x0, box.x1) - clamp(x0, box.x0, box.x1);
     const double h = clamp(y1, box.y0, box.y1) - clamp(y0, box.y0, box.y1);
-    return w > 0 && h > 0 ? units((w + 1) * (h + 1) * perPixel) : 0;
+    const double factor = clipRects() > 1 ? kClippedPixelFactor : 1;
+    return w > 0 && h > 0 ? units((w + 1) * (h + 1) * perPixel * factor) : 0;
 }
 
 uint64_t Player::fillWork(const Path& path) const {
@@ -129,8 +137,9 @@ uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
         }
         begin = std::max(begin, end);
     }
-    return units(path.points.size() + lines * kStrokeRowWork +
-                 pixels * (pen.cosmetic ? kThinPenPixelWork : kWidePenPixelWork));
+    const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
+    const double perPixel = (pen.cosmetic ? kThinPenPixelWork : kWidePenPixelWork) * (dashed ? kDashWork : 1);
+    return units(path.points.size() + lines * kStrokeRowWork + pixels * perPixel);
 }
 
 uint64_t Player::ropWork(const Path& path, Rop2 rop) const {
@@ -165,8 +174,27 @@ uint64_t Player::textWork(const TextRun& run) const {
     return units(work);
 }
 
+size_t Player::clipRects() const {
+    if (!dc_.clip) return 0;
+    if (countedClip_ != dc_.clip.get() || countedSerial_ != clipSerial_) {
+        size_t count = 0;
+        dc_.clip->forEachSpan(INT_MIN, INT_MAX, [&](int, int, int, int) { ++count; });
+        countedClip_ = dc_.clip.get(), countedSerial_ = clipSerial_, countedRects_ = count;
+    }
+    return countedRects_;
+}
+
 uint64_t Player::clipWork() const {
-    return dc_.clip ? units(double(dc_.clip->bandCount()) * kClipRectWork) : 0;
+    return units(double(clipRects()) * kClipRectWork);
+}
+
+uint64_t Player::clipDrawWork() const {
+    const size_t rects = clipRects();
+    return rects > 1 ? units(double(rects) * kClipRectDrawWork) : 0;
+}
+
+uint64_t Player::floodWork() const {
+    return units(double(canvas_.width()) * double(canvas_.height()) * kFloodPixelWork);
 }
 
 } // namespace orvane::pictures::wmf::play

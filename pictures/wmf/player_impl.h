@@ -115,7 +115,10 @@ class Player {
     uint64_t ropWork(const Path& path, Rop2 rop) const;
     uint64_t imageWork(const RectF& dst, Rop2 rop) const;
     uint64_t textWork(const TextRun& run) const;
+    size_t clipRects() const; // of the clip in force (counted once a change)
     uint64_t clipWork() const;
+    uint64_t clipDrawWork() const;
+    uint64_t floodWork() const;
 
     // ---- work, mapping and DC state (play_state.cpp) ----
     bool spend(uint64_t units);
@@ -276,6 +279,9 @@ class Player {
     Path path_;
     const Region* appliedClip_ = nullptr;
     uint64_t clipSerial_ = 0, appliedSerial_ = 0;
+    mutable const Region* countedClip_ = nullptr;
+    mutable uint64_t countedSerial_ = 0;
+    mutable size_t countedRects_ = 0;
     uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
     const Record* current_ = nullptr; // the record being played, for the skip report

@@ -1025,9 +1025,11 @@ TEST(MetafilePlayer, drawing_is_charged_for_what_lies_inside_the_canvas_and_the_
         ASSERT_TRUE(report.error.has_value()) << width;
         EXPECT_EQ(report.error->kind, ErrorKind::WorkLimit) << width;
         EXPECT_LT(report.records, 5u + 20u) << width; // stopped before the last polygon
-        EXPECT_GT(report.drawn, 1u) << width;
         EXPECT_LE(report.work, workBudget(width, height)) << width;
-        EXPECT_GT(report.work, workBudget(width, height) / 2) << width;
+        if (width < 1000) { // at a large size a single polygon is over the budget, and none is drawn
+            EXPECT_GT(report.drawn, 1u) << width;
+            EXPECT_GT(report.work, workBudget(width, height) / 2) << width;
+        }
     }
 }
 
