@@ -75,9 +75,7 @@ uint32_t channel(float value) {
 Result<Image> scaleImage(const Image& source, int width, int height) {
     if (!source.pixels || source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0)
         return Error{ErrorKind::Corrupt, "cannot scale an empty picture"};
-    if (uint64_t(width) * uint64_t(height) > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
-                                                   std::to_string(height) + " pixels"};
+    if (auto tooMany = checkPixelCount(uint64_t(width), uint64_t(height))) return *tooMany;
     if (width == source.width && height == source.height) return source;
 
     const Axis across(source.width, width), down(source.height, height);

@@ -118,13 +118,10 @@ Result<Image> decodeJpeg(std::span<const uint8_t> bytes) {
     const uint64_t width = d.cinfo.image_width, height = d.cinfo.image_height;
     if (width == 0 || height == 0) return damaged();
     const uint64_t count = width * height;
-    if (count > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
-                                                   std::to_string(height) + " pixels"};
+    if (auto tooMany = checkPixelCount(width, height)) return *tooMany;
     if (count > kFreePixels && count / kPixelsPerByte > bytes.size())
-        return Error{ErrorKind::Corrupt, "the embedded JPEG data is too short for a " +
-                                             std::to_string(width) + " \u00d7 " + std::to_string(height) +
-                                             " picture"};
+        return Error{ErrorKind::Corrupt,
+                     "the embedded JPEG data is too short for a " + sizeText(width, height) + " picture"};
 
     Image image;
     image.width = int(width);

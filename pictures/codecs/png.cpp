@@ -62,9 +62,7 @@ Result<Image> decodePng(std::span<const uint8_t> bytes) {
     spng_ihdr ihdr{};
     if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return damaged();
     if (ihdr.width == 0 || ihdr.height == 0) return damaged();
-    if (uint64_t(ihdr.width) * uint64_t(ihdr.height) > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(ihdr.width) +
-                                                   " \u00d7 " + std::to_string(ihdr.height) + " pixels"};
+    if (auto tooMany = checkPixelCount(ihdr.width, ihdr.height)) return *tooMany;
 
     Image image;
     image.width = int(ihdr.width);

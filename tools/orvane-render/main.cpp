@@ -57,7 +57,8 @@ std::optional<Size> parseSize(std::string_view text) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
     const auto width = parseSide(text.substr(0, x)), height = parseSide(text.substr(x + 1));
-    if (!width || !height || uint64_t(*width) * uint64_t(*height) > pictures::kMaxPixels) return std::nullopt;
+    if (!width || !height || !pictures::pixelCountFits(uint64_t(*width), uint64_t(*height)))
+        return std::nullopt;
     return Size{*width, *height};
 }
 
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
             const std::string_view text = value("--thumbnail");
             options.thumbnail = parseSide(text);
             if (!options.thumbnail ||
-                uint64_t(*options.thumbnail) * uint64_t(*options.thumbnail) > pictures::kMaxPixels)
+                !pictures::pixelCountFits(uint64_t(*options.thumbnail), uint64_t(*options.thumbnail)))
                 return usage("bad thumbnail size '" + std::string(text) + "': give N, e.g. 128");
         } else if (is("--to")) {
             folder = std::string(value("--to"));
