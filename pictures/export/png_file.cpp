@@ -79,7 +79,7 @@ Status writePng(const Image& image, const ByteSink& sink) {
     }
     if (status != SPNG_EOI)
         return out.refused ? Error{ErrorKind::CannotWrite, "the output refused the data"} : failed(status);
-    return done();
+    return {};
 }
 
 } // namespace orvane::pictures

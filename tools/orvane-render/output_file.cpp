@@ -129,7 +129,7 @@ pictures::Status OutputFile::commit() {
             return cannotWrite(name_, std::strerror(errno));
         temporary_.clear();
     }
-    return pictures::done();
+    return {};
 }
 
 } // namespace orvane::render
