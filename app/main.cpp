@@ -7,8 +7,11 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    orvane::forms::choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    // The desktop entry's name, so that the desktop matches the windows with the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     orvane::forms::setUpApplication(app);
 
     using orvane::windows::orvane_1;

@@ -13,10 +13,6 @@ namespace orvane::pictures::qt {
 
 namespace {
 
-std::string dimensions(const QSize& size) {
-    return std::to_string(size.width()) + " \u00d7 " + std::to_string(size.height()) + " pixels";
-}
-
 // The depth the embedded file stored its pixels in, as a bitmap header would state it.
 int storedBitCount(const QImage& image) {
     switch (image.format()) {
@@ -55,15 +51,14 @@ Result<Image> decodeWithQt(std::span<const uint8_t> bytes, const char* format, c
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return Error{ErrorKind::Corrupt, std::string("the embedded ") + name + " data is damaged"};
-    if (uint64_t(size.width()) * uint64_t(size.height()) > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + dimensions(size)};
+    if (auto tooMany = checkPixelCount(uint64_t(size.width()), uint64_t(size.height()))) return *tooMany;
 
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
         return Error{ErrorKind::Corrupt, std::string("the embedded ") + name + " data is damaged"};
     // The file's header may state one size and its data another: the data's counts.
-    if (uint64_t(decoded.width()) * uint64_t(decoded.height()) > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + dimensions(decoded.size())};
+    if (auto tooMany = checkPixelCount(uint64_t(decoded.width()), uint64_t(decoded.height())))
+        return *tooMany;
 
     Image image;
     image.width = decoded.width();

@@ -594,7 +594,7 @@ void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF
 
 QImage renderMetafile(const wmf::Metafile& metafile, QSize size, wmf::PlayReport* report) {
     if (size.isEmpty()) size = QSize(metafile.width(), metafile.height());
-    if (size.isEmpty() || uint64_t(size.width()) * uint64_t(size.height()) > kMaxPixels) return {};
+    if (size.isEmpty() || !pixelCountFits(uint64_t(size.width()), uint64_t(size.height()))) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return {};
     image.fill(Qt::transparent);

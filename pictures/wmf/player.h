@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvane::pictures::wmf {
@@ -27,6 +28,10 @@ struct PlayReport {
     std::optional<Error> error; // WorkLimit when a bound stopped it; Truncated when the file was cut short
     size_t records = 0;         // records played
     uint64_t work = 0;          // work units spent
+    // Records (or parts of them) that were not drawn: damaged, unknown, or holding what the player cannot
+    // decode. The count, and why the first of them was skipped ("record 12, StretchDIBits: ...").
+    size_t skipped = 0;
+    std::string firstSkip;
 };
 
 // Draws the metafile's frame onto the target rectangle of the canvas (in canvas pixels).

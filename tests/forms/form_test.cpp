@@ -9,11 +9,14 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 using namespace orvane::forms;
@@ -124,6 +127,65 @@ TEST(Form, DefaultAndCancelButtonsAnswerEnterAndEscape) {
     EXPECT_TRUE(waitFor(yes, 1));
     QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(waitFor(no, 1));
+}
+
+TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    constexpr Control dialogRows[] = {
+        button("Yes", 150, 150, 900, 300, "Yes", 0).defaultButton(),
+        button("No", 1200, 150, 900, 300, "No", 1).cancelButton(),
+        button("Plain", 150, 600, 900, 300, "Plain", 2),
+        checkBox("Box", 1200, 600, 900, 300, "Box", 3),
+    };
+    Form dialog(settings, dialogRows);
+    TestForm plain; // no default button
+    const struct Case {
+        Form* form;
+        const char* focus;
+        const char* pressed; // null: none
+    } cases[] = {
+        {&dialog, "Yes", "Yes"},  {&dialog, "No", "No"}, {&dialog, "Plain", "Plain"},
+        {&dialog, "Box", "Yes"},  {&plain, "Go", "Go"},  {&plain, "Other", "Other"},
+        {&plain, "Box", nullptr},
+    };
+    std::map<std::string, int> clicks;
+    for (Form* form : {&dialog, static_cast<Form*>(&plain)})
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            form->onClick(b->objectName().toStdString(),
+                          [&clicks, b] { ++clicks[b->objectName().toStdString()]; });
+    for (const Case& c : cases) {
+        for (auto [key, modifiers] :
+             {std::pair{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            showActive(*c.form);
+            c.form->control<QWidget>(c.focus)->setFocus();
+            clicks.clear();
+            QTest::keyClick(c.form->windowHandle(), key, modifiers);
+            if (c.pressed)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicks[c.pressed] == 1; }, 5000)) << c.focus;
+            else
+                QTest::qWait(100);
+            int total = 0;
+            for (auto& [name, n] : clicks)
+                total += n;
+            EXPECT_EQ(total, c.pressed ? 1 : 0) << "focus on " << c.focus << ", key " << key;
+        }
+        c.form->hide();
+    }
+}
+
+TEST(Form, CheckBoxAnswersToItsWholeBox) {
+    TestForm form;
+    showActive(form);
+    auto* box = form.control<QCheckBox>("Box");
+    ASSERT_EQ(box->size(), QSize(60, 20));
+    // The corners lie far from the short caption and the indicator; every pixel of the box counts.
+    int toggles = 0;
+    for (QPoint at : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 19), QPoint(59, 19), QPoint(30, 10)}) {
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_NE(box->isChecked(), before) << at.x() << "," << at.y();
+        toggles += box->isChecked() != before;
+    }
+    EXPECT_EQ(toggles, 5);
 }
 
 TEST(Form, LinesAreOnePixelInTheirColourOrWindowText) {

@@ -687,5 +687,28 @@ TEST(MetafilePlayer, drawing_work_is_bounded_and_a_stopped_render_says_so) {
     EXPECT_EQ(callsOf(small->canvas, RecordedCall::Kind::Fill).size(), 60u);
 }
 
+TEST(MetafilePlayer, the_report_says_what_was_skipped_and_why_the_first_was) {
+    auto badDib = test::makeDib(2, 2, 24, {}, {{}, {}});
+    badDib[14] = 7; // seven bits a pixel
+    auto p = play(square({moveTo(1, 1),
+                          {0x0999, {1, 2}},
+                          {rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
+                                                  w(20), w(40), w(10), w(5)},
+                                                 test::bytesToWords(badDib)})},
+                          {rec::Rectangle, {1, 2}}}));
+    EXPECT_TRUE(p->report.complete);
+    EXPECT_EQ(p->report.skipped, 3u);
+    EXPECT_EQ(p->report.firstSkip, "record 2, function 0x0999: not a record the player knows");
+
+    auto q = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
+                                                  w(20), w(40), w(10), w(5)},
+                                                 test::bytesToWords(badDib)})}}));
+    EXPECT_EQ(q->report.skipped, 1u);
+    EXPECT_EQ(q->report.firstSkip.rfind("record 1, StretchDIBits: its bitmap cannot be decoded: ", 0), 0u)
+        << q->report.firstSkip;
+
+    EXPECT_EQ(play(square({moveTo(1, 1), lineTo(2, 2)}))->report.skipped, 0u);
+}
+
 } // namespace
 } // namespace orvane::pictures::wmf
