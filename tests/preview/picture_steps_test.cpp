@@ -20,11 +20,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/inotify.h>
@@ -370,6 +372,44 @@ TEST_F(PictureSteps, view_draws_a_metafile_at_its_own_size) {
     EXPECT_NE(shown.pixel(15, 10), 0xFF808080u); // on the diagonal
     EXPECT_EQ(shown.pixel(25, 3), 0xFF808080u);  // nothing drawn there: the grey shows through
     EXPECT_EQ(shown.pixel(35, 25), 0xFF808080u); // past its size
+}
+
+TEST_F(PictureSteps, previews_view_copy_and_the_renderer_show_the_same_pixels) {
+    // A filled, outlined shape and a diagonal: antialiased fills and aliased cosmetic lines alike.
+    const char* render = std::getenv("ORVANE_RENDER");
+    if (!render) GTEST_SKIP() << "ORVANE_RENDER names no renderer";
+    writeFile(dir / "g.wmf", fixtures::placeableWmf(90, 60,
+                                                    {
+                                                        {0x020B, {0, 0}},           // SetWindowOrg
+                                                        {0x020C, {60, 90}},         // SetWindowExt
+                                                        {0x0418, {50, 70, 10, 20}}, // Ellipse: b, r, t, l
+                                                        {0x0213, {60, 90}},         // LineTo
+                                                    }));
+    file1()->setPath(dir.string());
+    select("g.wmf");
+    click("Command1");
+    setType("Bitmap");
+    click("Command2");
+    // What the program's own renderer writes, at the preview's size and at the natural size.
+    auto rendered = [&](const QStringList& size) {
+        const QString out = QString::fromStdString((dir / "out.png").string());
+        QProcess process;
+        process.start(render, QStringList{QString::fromStdString((dir / "g.wmf").string()), out} + size);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QImage(out).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage preview = image("Image1")->scaledImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(preview.size(), QSize(167, 159));
+    EXPECT_EQ(preview, rendered({"--size", "167x159"}));
+    const QImage natural = rendered({});
+    ASSERT_EQ(natural.size(), QSize(90, 60));
+    const orvane_3* view = model.find<orvane_3>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->backgroundImage().convertToFormat(QImage::Format_ARGB32), natural);
+    const QImage pasted = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG")
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(pasted, natural);
 }
 
 TEST_F(PictureSteps, an_icon_shows_its_largest_entry_and_the_icon_preview_the_nearest_to_32) {
