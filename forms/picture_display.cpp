@@ -67,8 +67,7 @@ QImage naturalImage(const pictures::Picture& picture, QSize entrySize, qreal rat
         return drawn;
     }
     if (picture.images.empty() && picture.dib) {
-        pictures::Result<pictures::Image> decoded =
-            pictures::decodePackedDib(*picture.dib, pictures::qt::codecs());
+        pictures::Result<pictures::Image> decoded = pictures::decodePackedDib(*picture.dib);
         return decoded ? wrapped(decoded.value()) : QImage();
     }
     if (picture.images.empty()) return {};

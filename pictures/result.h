@@ -17,6 +17,7 @@ enum class ErrorKind {
     Unsupported,    // a valid file this program does not draw
     TooManyPixels,  // over the pixel cap
     WorkLimit,      // a metafile's drawing work over its bounds
+    CannotWrite,    // an output refused its bytes: a full disk, a write error
 };
 
 // The message names the problem, not the file: whoever shows it to a person adds the path.
@@ -40,5 +41,12 @@ template <class T> class Result {
   private:
     std::variant<T, Error> v_;
 };
+
+// What a step that makes nothing gives back: success (`Status{Done{}}`, or `done()`) or an error.
+struct Done {};
+using Status = Result<Done>;
+inline Status done() {
+    return Done{};
+}
 
 } // namespace orvane::pictures

@@ -9,7 +9,7 @@
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
 #include "forms/program_start.h"
-#include "pictures/qt/qt_pictures.h"
+#include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 
@@ -69,7 +69,7 @@ void loadPicture(QObject* receiver, orvane_1& window, const Choice& choice, std:
         receiver,
         [choice, path, draw]() -> std::optional<pictures::Result<Drawn>> {
             if (!choice.wanted()) return std::nullopt; // superseded before it began
-            pictures::Result<Picture> loaded = pictures::qt::loadFile(path);
+            pictures::Result<Picture> loaded = pictures::loadFile(path);
             if (!loaded) return loaded.error();
             if (!choice.wanted()) return std::nullopt;
             return draw(std::make_shared<const Picture>(std::move(loaded).value()));

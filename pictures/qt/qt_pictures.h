@@ -1,6 +1,5 @@
 #pragma once
-// The picture facility's Qt edge: PNG and JPEG through Qt's readers, Image as QImage, metafiles drawn with
-// QPainter.
+// The picture facility's Qt edge: Image as QImage, metafiles drawn with QPainter.
 
 #include "pictures/load.h"
 #include "pictures/wmf/player.h"
@@ -11,12 +10,6 @@
 #include <QSize>
 
 namespace orvane::pictures::qt {
-
-// PNG (inside icons and bitmaps) and JPEG (inside bitmaps) through QImageReader.
-const Codecs& codecs();
-
-// pictures::loadFile with the codecs above.
-Result<Picture> loadFile(const std::string& pathBytes);
 
 // The image as a QImage (Format_ARGB32) sharing its pixels; the QImage keeps them alive.
 QImage toQImage(const Image& image);

@@ -358,7 +358,8 @@ std::vector<BadCase> badCases() {
                      "unsupported compression (BI_JPEG in a 16-bit header)"});
     DibSpec jpeg = jpeg16;
     jpeg.bitCount = 0;
-    cases.push_back({"jpeg_without_codec", packedDib(jpeg), ErrorKind::Unsupported, nullptr});
+    cases.push_back(
+        {"jpeg_data_damaged", packedDib(jpeg), ErrorKind::Corrupt, "the embedded JPEG data is damaged"});
     DibSpec table = good;
     table.bitCount = 8;
     table.colorsUsed = 0x10000000;

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const std::string& output = paths[1];
     currentInput = input;
 
-    auto loaded = pictures::qt::loadFile(input);
+    auto loaded = pictures::loadFile(input);
     if (!loaded) return fail(input, loaded.error().message, kCannotLoad);
     const pictures::Picture& picture = loaded.value();
 
