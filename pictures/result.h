@@ -17,7 +17,7 @@ enum class ErrorKind {
     Unsupported,    // a valid file this program does not draw
     TooManyPixels,  // over the pixel cap
     WorkLimit,      // a metafile's drawing work over its bounds
-    CannotWrite,    // an output refused its bytes: a full disk, a write error
+    CannotWrite,    // an output could not be written (a full disk, an I/O error)
 };
 
 // The message names the problem, not the file: whoever shows it to a person adds the path.
@@ -42,11 +42,20 @@ template <class T> class Result {
     std::variant<T, Error> v_;
 };
 
-// What a step that makes nothing gives back: success (`Status{Done{}}`, or `done()`) or an error.
-struct Done {};
-using Status = Result<Done>;
-inline Status done() {
-    return Done{};
-}
+// Success, or an error: for work whose result is what it wrote.
+template <> class Result<void> {
+  public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return error_; }
+
+  private:
+    Error error_{ErrorKind::Corrupt, {}};
+    bool failed_ = false;
+};
+using Status = Result<void>;
 
 } // namespace orvane::pictures

@@ -105,12 +105,12 @@ void loadInto(orvane_1& window, const Choice& choice, const std::string& path, c
         });
 }
 
-// Steps 1 to 3 of a selection and of "&View". The path is written at once and read back from Label1 for the
-// loads, which run on: each picture goes to its image when it is made, and then(path) follows both.
-template <class Then> void previewSequence(orvane_1& window, const Choice& choice, Then then) {
-    auto* file1 = window.control<forms::FileList>("File1");
+// Steps 1 to 3 of a selection and of "&View", step 1 writing the path into Label1 at once. The loads read it
+// back from Label1 and run on: each picture goes to its image when it is made, and then(path) follows both.
+template <class Then>
+void previewSequence(orvane_1& window, const Choice& choice, const std::string& pathFound, Then then) {
     auto* label1 = window.control<QLabel>("Label1");
-    setPathText(*label1, pathRule(file1->path(), file1->fileName()));
+    setPathText(*label1, pathFound);
 
     const std::string path = pathText(*label1);
     const bool iconSize = window.control<QCheckBox>("Check1")->checkState() == Qt::Checked;
@@ -119,6 +119,12 @@ template <class Then> void previewSequence(orvane_1& window, const Choice& choic
         // The icon-size preview: of an icon, the entry nearest 32 x 32.
         loadInto(window, choice, path, "Image2", QSize(32, 32), [path, then] { then(path); });
     });
+}
+
+// The same with the path rule over File1's folder and selection.
+template <class Then> void previewSequence(orvane_1& window, const Choice& choice, Then then) {
+    auto* file1 = window.control<forms::FileList>("File1");
+    previewSequence(window, choice, pathRule(file1->path(), file1->fileName()), then);
 }
 
 // Steps 4 and 5 of "&View", at the click: the old view window goes, a fresh one is made, hidden and titled.
@@ -171,6 +177,10 @@ std::string pathText(const QLabel& label) {
 
 void File1_Click(orvane_1& window) {
     previewSequence(window, Choice{.previews = previewLoads().take()}, [](const std::string&) {});
+}
+
+void previewFile(orvane_1& window, const std::string& path) {
+    previewSequence(window, Choice{.previews = previewLoads().take()}, path, [](const std::string&) {});
 }
 
 void Command1_Click(orvane_1& window) {

@@ -2,6 +2,8 @@
 // player's own per-bitmap cap, and the ternary raster operations brought down to what the canvas draws.
 
 #include "pictures/dib.h"
+#include "pictures/dib_info.h"
+#include "pictures/limits.h"
 #include "pictures/wmf/player_impl.h"
 
 #include <algorithm>
@@ -27,15 +29,17 @@ constexpr Rgb kStaticColors[20] = {
 std::vector<uint8_t> resolvePaletteColors(std::span<const uint8_t> dib, const DibInfo& info,
                                           const std::vector<Rgb>& palette) {
     std::vector<uint8_t> out;
-    if (info.headerSize == 12 || info.colors == 0) {
+    const uint64_t colors =
+        info.bitCount <= 8 ? std::min(info.tableCount, uint64_t(1) << info.bitCount) : info.tableCount;
+    if (info.kind == DibHeaderKind::Core || colors == 0) {
         out.assign(dib.begin(), dib.end());
         return out;
     }
     ByteReader r(dib);
-    const size_t tableAt = info.headerSize;
-    if (!r.has(tableAt, size_t(info.colors) * 2)) return {};
+    const size_t tableAt = info.tableOffset;
+    if (!r.has(tableAt, size_t(colors) * 2)) return {};
     out.assign(dib.begin(), dib.begin() + std::ptrdiff_t(tableAt));
-    for (uint32_t k = 0; k < info.colors; ++k) {
+    for (size_t k = 0; k < colors; ++k) {
         const uint16_t index = r.u16(tableAt + k * 2);
         const Rgb c = palette.empty() ? 0 : palette[index % palette.size()];
         out.push_back(uint8_t(c));
@@ -43,7 +47,7 @@ std::vector<uint8_t> resolvePaletteColors(std::span<const uint8_t> dib, const Di
         out.push_back(uint8_t(c >> 16));
         out.push_back(0);
     }
-    auto bits = r.rest(tableAt + size_t(info.colors) * 2);
+    auto bits = r.rest(tableAt + size_t(colors) * 2);
     out.insert(out.end(), bits.begin(), bits.end());
     return out;
 }
@@ -81,35 +85,22 @@ RectF normalized(const RectF& r) {
 
 // Source rectangle in the decoded (top-down) image: a bottom-up DIB counts its source y from the bottom.
 RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, double ws, double hs) {
-    if (info.height > 0) ys = image.height - ys - hs;
+    if (!info.topDown()) ys = image.height - ys - hs;
     return {xs, ys, ws, hs};
 }
 
-} // namespace
-
-DibInfo readDibInfo(std::span<const uint8_t> dib) {
-    ByteReader r(dib);
-    DibInfo info;
-    info.headerSize = r.u32(0);
-    if (info.headerSize == 12) {
-        info.width = r.u16(4);
-        info.height = int16_t(r.u16(6));
-        info.bitCount = r.u16(10);
-        info.colors = info.bitCount <= 8 ? 1u << info.bitCount : 0;
-    } else if (info.headerSize >= 40 && info.headerSize <= 124) {
-        info.width = r.i32(4);
-        info.height = r.i32(8);
-        info.bitCount = r.u16(14);
-        info.compression = r.u32(16);
-        const uint32_t used = r.u32(32);
-        info.colors = used ? used : (info.bitCount <= 8 ? 1u << info.bitCount : 0);
-        if (info.bitCount <= 8) info.colors = std::min(info.colors, 1u << info.bitCount);
-    } else {
-        return info;
-    }
-    info.ok = r.ok() && info.width > 0 && info.height != 0 && info.height != INT32_MIN;
+// The headers GDI plays from a metafile: the core one and Windows' from 40 bytes on (not OS/2 2.x's shorter
+// forms), with sides a picture can have.
+std::optional<DibInfo> readPlayableDib(std::span<const uint8_t> dib) {
+    Result<DibInfo> read = readDibInfo(dib);
+    if (!read) return std::nullopt;
+    const DibInfo& info = read.value();
+    if (info.kind != DibHeaderKind::Core && info.headerSize < 40) return std::nullopt;
+    if (info.width <= 0 || info.height == 0 || info.height == INT32_MIN) return std::nullopt;
     return info;
 }
+
+} // namespace
 
 // An old device-dependent bitmap (BITMAP16: type, width, height, width in bytes, planes, bits per pixel,
 // bits) as the packed DIB the decoder takes. Monochrome ones take the text and background colours.
@@ -120,21 +111,15 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
     if (!c.ok() || width <= 0 || height <= 0 || widthBytes <= 0 || planes != 1) return {};
     if (bitsPixel != 1 && bitsPixel != 4 && bitsPixel != 8 && bitsPixel != 24 && bitsPixel != 32) return {};
     if (uint64_t(width) * bitsPixel > uint64_t(widthBytes) * 8) return {};
-    if (uint64_t(width) * uint64_t(height) > kMaxBitmapPixels) return {};
+    if (!pixelCountFits(uint64_t(width), uint64_t(height), kMaxBitmapPixels)) return {};
     const size_t stride = (size_t(width) * bitsPixel + 31) / 32 * 4;
     auto bits = c.bytes(size_t(widthBytes) * size_t(height));
     if (!c.ok()) return {};
     const uint32_t colors = bitsPixel <= 8 ? 1u << bitsPixel : 0;
-    std::vector<uint8_t> dib(40 + colors * 4 + stride * size_t(height), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            dib[at + k] = uint8_t(v >> (8 * k));
-    };
-    put32(0, 40);
-    put32(4, uint32_t(width));
-    put32(8, uint32_t(-height)); // device bitmaps are top-down
-    dib[12] = 1;
-    dib[14] = uint8_t(bitsPixel);
+    std::vector<uint8_t> dib;
+    // Device bitmaps are top-down.
+    writeDibHeader(dib, {.width = width, .height = -height, .bitCount = uint16_t(bitsPixel)});
+    dib.resize(40 + colors * 4 + stride * size_t(height), 0);
     auto putColor = [&](uint32_t k, Rgb rgb) {
         dib[40 + k * 4] = uint8_t(rgb);
         dib[40 + k * 4 + 1] = uint8_t(rgb >> 8);
@@ -202,18 +187,18 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
 }
 
 std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info) {
-    info = readDibInfo(dib);
-    if (!info.ok) {
+    const std::optional<DibInfo> read = readPlayableDib(dib);
+    if (!read) {
         skip("its bitmap's header is not one the player reads");
         return std::nullopt;
     }
-    const uint64_t pixels = uint64_t(info.width) * uint64_t(std::abs(info.height));
-    if (pixels > kMaxBitmapPixels) {
-        skip("its bitmap of " + std::to_string(info.width) + " \u00d7 " +
-             std::to_string(std::abs(info.height)) + " pixels is over the player's cap");
+    info = *read;
+    const uint64_t width = uint64_t(info.width), rows = info.rows();
+    if (!pixelCountFits(width, rows, kMaxBitmapPixels)) {
+        skip("its bitmap of " + sizeText(width, rows) + " pixels is over the player's cap");
         return std::nullopt;
     }
-    if (!spend(pixels)) return std::nullopt;
+    if (!spend(width * rows)) return std::nullopt;
     std::vector<uint8_t> rewritten;
     if (usage == gdi::DibPalColors) {
         rewritten = resolvePaletteColors(dib, info, currentPalette());
@@ -334,18 +319,17 @@ void Player::setDibToDevice(ByteCursor& c) {
     const double ys = c.i16(), xs = c.i16(), h = c.i16(), w = c.i16(), yd = c.i16(), xd = c.i16();
     if (!c.ok()) return;
     std::span<const uint8_t> dib = c.rest();
-    const DibInfo whole = readDibInfo(dib);
-    if (!whole.ok) {
+    const std::optional<DibInfo> whole = readPlayableDib(dib);
+    if (!whole) {
         skip("its bitmap's header is not one the player reads");
         return;
     }
     std::vector<uint8_t> partial;
-    const int64_t fullHeight = whole.height < 0 ? -whole.height : whole.height;
-    const bool part = scans > 0 && scans < fullHeight && whole.compression == gdi::BiRgb;
+    const bool part = scans > 0 && uint64_t(scans) < whole->rows() && whole->compressionCode == gdi::BiRgb;
     if (part) {
         partial.assign(dib.begin(), dib.end());
-        const int64_t height = whole.height < 0 ? -scans : scans;
-        if (whole.headerSize == 12) {
+        const int64_t height = whole->topDown() ? -scans : scans;
+        if (whole->kind == DibHeaderKind::Core) {
             partial[6] = uint8_t(height), partial[7] = uint8_t(height >> 8);
         } else {
             for (int k = 0; k < 4; ++k)
@@ -358,7 +342,7 @@ void Player::setDibToDevice(ByteCursor& c) {
     if (!image) return;
     const double first = part ? startScan : 0;                   // the first scan the bits hold
     double top = ys - first;                                     // top-down: from the top
-    if (info.height > 0) top = first + image->height - (ys + h); // bottom-up: from the bottom
+    if (!info.topDown()) top = first + image->height - (ys + h); // bottom-up: from the bottom
     const PointF a = toCanvas(xd, yd);
     // The width and height are device pixels of the natural size.
     blit(*image, {xs, top, w, h}, {a.x, a.y, w * kx_, h * ky_}, gdi::kSrcCopy);

@@ -3,6 +3,7 @@
 // Player class whose members are defined by topic (mapping and state, objects, clipping and regions,
 // drawing, bitmaps and raster operations, text, and the record dispatch in player.cpp).
 
+#include "pictures/dib_info.h"
 #include "pictures/reader.h"
 #include "pictures/wmf/canvas.h"
 #include "pictures/wmf/gdi.h"
@@ -77,17 +78,6 @@ struct Dc {
 struct Affine {
     double ax = 1, bx = 0, ay = 1, by = 0;
 };
-
-// A packed DIB's header, read far enough to bound and adjust it.
-struct DibInfo {
-    uint32_t headerSize = 0;
-    int64_t width = 0, height = 0; // height negative: top-down
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t colors = 0; // colour-table entries
-    bool ok = false;
-};
-DibInfo readDibInfo(std::span<const uint8_t> dib);
 
 Rgb colorRefToRgb(uint32_t ref);
 
