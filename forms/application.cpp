@@ -9,6 +9,9 @@ namespace orvane::forms {
 
 namespace {
 
+// Whether choosePlatform set the variable, to take it away again once Qt has read it.
+bool platformChosenHere = false;
+
 // Fusion with the drop-down lists' margins of Windows: a narrower arrow and a text field that starts near
 // the frame. The stored lists are 121 px wide, and Fusion's own margins would clip "Windows Images" in the
 // bold 11 px substitute font.
@@ -38,7 +41,20 @@ class FormsStyle : public QProxyStyle {
 
 } // namespace
 
+void choosePlatform() {
+    // On X11 the window managers of the Wayland desktops (mutter, KWin) honour the places the program gives
+    // its windows and publish their frames' extents; native Wayland lets the compositor place every window.
+    // Qt would pick native Wayland whenever it can. Without XWayland, Wayland it is, placed by the
+    // compositor.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    // Wayland after it, should the X server named in DISPLAY not answer.
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    platformChosenHere = true;
+}
+
 void setUpApplication(QApplication& app) {
+    // The paint program started from here chooses its own platform, as it would have from the desktop.
+    if (platformChosenHere) qunsetenv("QT_QPA_PLATFORM");
     // Fusion draws the same everywhere, and with the lists' margins above it leaves room for an 11 px bold
     // text in the 17 to 21 px high controls of the stored layouts; the desktop's own style may not.
     app.setStyle(new FormsStyle);

@@ -3,6 +3,7 @@
 #include "forms/picture_display.h"
 #include "pictures/picture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -25,6 +26,35 @@ void PickList::addEntry(const QString& text) {
     }
 }
 
+namespace {
+bool isEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+} // namespace
+
+bool PushButton::event(QEvent* event) {
+    // Enter is the focused button's own key, before any shortcut of the window (the default button's) sees
+    // it.
+    if (event->type() == QEvent::ShortcutOverride && isEnter(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+    if (isEnter(event) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+bool CheckBox::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
+
 Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 QStringList Label::wrap(const QString& text, const QFontMetrics& metrics, int width) {
@@ -42,19 +72,23 @@ QStringList Label::wrap(const QString& text, const QFontMetrics& metrics, int wi
             i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
         } else if (c == u' ') {
             // A blank that does not fit ends the line and is itself dropped; the blanks after it go on.
-            if (!line.isEmpty() && !fits(QStringLiteral(" "))) breakLine();
-            else line += c;
+            if (!line.isEmpty() && !fits(QStringLiteral(" ")))
+                breakLine();
+            else
+                line += c;
             ++i;
         } else {
             qsizetype end = i;
-            while (end < text.size() && text[end] != u' ' && text[end] != u'\n' && text[end] != u'\r') ++end;
+            while (end < text.size() && text[end] != u' ' && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
             QString word = text.mid(i, end - i);
             i = end;
             if (!line.isEmpty() && !fits(word)) breakLine();
             // A word longer than the whole line is cut where the line ends.
             while (!fits(word) && word.size() > 1) {
                 qsizetype n = 1;
-                while (n < word.size() && fits(word.left(n + 1))) ++n;
+                while (n < word.size() && fits(word.left(n + 1)))
+                    ++n;
                 line += word.left(n);
                 word.remove(0, n);
                 breakLine();
@@ -77,8 +111,8 @@ void Label::paintEvent(QPaintEvent* event) {
     int y = 0;
     for (const QString& line : wrap(text(), metrics, width())) {
         if (y >= height()) break;
-        painter.drawText(QRect(0, y, width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         line);
+        painter.drawText(QRect(0, y, width(), metrics.height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }

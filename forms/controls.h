@@ -1,10 +1,12 @@
 #pragma once
 // The control kinds that Qt has no exact widget for.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -25,6 +27,28 @@ class PickList : public QComboBox {
     explicit PickList(QWidget* parent = nullptr);
     // Adds the entry at the end, at the position equal to the number of entries before it.
     void addEntry(const QString& text);
+};
+
+// A push button that Enter presses while it has the focus, as on Windows; Space presses it too, as in Qt.
+class PushButton : public QPushButton {
+    Q_OBJECT
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A check box that answers to a click anywhere in its box, caption and blank space included, as a Windows
+// check box does; Qt's own answers only on the indicator and the caption's text.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override;
 };
 
 // A text label: transparent, clipped to its box. A multi-line label breaks its text into lines as Windows

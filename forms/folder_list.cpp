@@ -167,6 +167,13 @@ std::string FolderList::rowPath(int row) const {
 
 void FolderList::open(int row) {
     if (row < 0 || row >= count()) return;
+    // When the folder shown has gone (removed, or its medium taken out), every row is stale, its own
+    // included: whichever one is opened, the user hears that the folder is gone, as from any folder that
+    // cannot be read, and whoever hears it moves the list up to what is left (retreat).
+    if (const int error = folderOpenError(path_)) {
+        emit unreadable(tr("Cannot read the folder %1: %2.").arg(displayText(path_), errorText(error)));
+        return;
+    }
     setPath(rowPath(row));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The folder list, laid out as Windows lays it: the current path's folders from the root down, each one step
 // further in, then the current folder's subfolders one step further still. A click only selects a row;
-// a double click or Enter opens it, makes it the current folder and reports the change.
+// a double click or Enter opens it, makes it the current folder and reports the change. When the current
+// folder itself has gone, opening any row reports it unreadable.
 
 #include "forms/folder_reading.h"
 

@@ -119,6 +119,13 @@ FolderListing readFolder(const std::string& folder, EntryKind kind,
     return listing;
 }
 
+int folderOpenError(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errno;
+    ::closedir(dir);
+    return 0;
+}
+
 QString errorText(int error) {
     return QString::fromStdString(std::generic_category().message(error));
 }

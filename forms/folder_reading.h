@@ -50,6 +50,9 @@ struct FolderListing {
 FolderListing readFolder(const std::string& folder, EntryKind kind,
                          const std::function<bool(std::string_view)>& keep = {});
 
+// 0 when the folder can be opened for reading now, otherwise why not (an errno); its entries are not read.
+int folderOpenError(const std::string& folder);
+
 // Words for the user: why a folder could not be read.
 QString errorText(int error);
 

@@ -4,6 +4,7 @@
 #include "forms/frame_extents.h"
 #include "forms/lists.h"
 #include "forms/picture_display.h"
+#include "forms/window_class.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,6 +106,7 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     // The frame's size is needed before the first showing (to centre the window); the window manager works
     // out its answer while the controls are made.
     askFrameExtents(*this);
+    setWindowClass(*this);
 
     std::vector<std::pair<int, QWidget*>> ordered;
     for (const Control& row : controls) {
@@ -146,18 +148,17 @@ Form::~Form() = default;
 QWidget* Form::makeControl(const Control& row) {
     switch (row.kind) {
     case Kind::Button: {
-        auto* b = new QPushButton(qs(row.text), this); // the & makes Alt+letter a shortcut of the window
+        auto* b = new PushButton(qs(row.text), this); // the & makes Alt+letter a shortcut of the window
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::StrongFocus);
         setColors(b, row, {QPalette::ButtonText}, {QPalette::Button});
         if (row.isDefault) {
             b->setDefault(true);
-            // Enter presses the default button, unless the focus is on another button: then that one.
+            // Enter presses the default button wherever the focus is, but on another button, which takes
+            // Enter itself.
             for (int key : {Qt::Key_Return, Qt::Key_Enter})
-                connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, b, [this, b] {
-                    auto* focused = qobject_cast<QPushButton*>(focusWidget());
-                    (focused && focused != b ? focused : b)->click();
-                });
+                connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, b,
+                        &QPushButton::click);
         }
         if (row.isCancel)
             connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, b,
@@ -171,7 +172,7 @@ QWidget* Form::makeControl(const Control& row) {
         return c;
     }
     case Kind::CheckBox: {
-        auto* c = new QCheckBox(qs(row.text), this);
+        auto* c = new CheckBox(qs(row.text), this);
         c->setFocusPolicy(Qt::StrongFocus);
         setColors(c, row, {QPalette::WindowText, QPalette::ButtonText}, {QPalette::Window, QPalette::Button});
         return c;

@@ -59,8 +59,7 @@ QImage naturalImage(const pictures::Picture& picture, QSize entrySize) {
         return pictures::qt::renderMetafile(*picture.metafile)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (picture.images.empty() && picture.dib) {
-        pictures::Result<pictures::Image> decoded =
-            pictures::decodePackedDib(*picture.dib, pictures::qt::codecs());
+        pictures::Result<pictures::Image> decoded = pictures::decodePackedDib(*picture.dib);
         return decoded ? fastFormat(decoded.value()) : QImage();
     }
     if (picture.images.empty()) return {};

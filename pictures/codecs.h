@@ -1,6 +1,7 @@
 #pragma once
-// Decoders for the formats the core does not read itself (PNG and JPEG inside bitmaps and icons). The Qt
-// edge supplies them; without them such pictures are reported as unsupported.
+// Decoders for the compressed streams a bitmap or icon may carry (PNG and JPEG), read in the core through
+// libspng and libjpeg-turbo. A caller may swap one out (tests do); a null decoder reports such pictures as
+// unsupported.
 
 #include "pictures/picture.h"
 #include "pictures/result.h"
@@ -10,10 +11,15 @@
 
 namespace orvane::pictures {
 
+// A PNG stream into straight ARGB pixels; the pixel cap is checked from its header before any allocation.
+Result<Image> decodePng(std::span<const uint8_t> bytes);
+// A JPEG stream (JFIF, Adobe, CMYK) into opaque pixels, with the same cap.
+Result<Image> decodeJpeg(std::span<const uint8_t> bytes);
+
 struct Codecs {
     using Decoder = Result<Image> (*)(std::span<const uint8_t> bytes);
-    Decoder png = nullptr;
-    Decoder jpeg = nullptr;
+    Decoder png = &decodePng;
+    Decoder jpeg = &decodeJpeg;
 };
 
 } // namespace orvane::pictures

@@ -2,6 +2,7 @@
 
 #include "pictures/dib.h"
 #include "pictures/dib_stages.h"
+#include "pictures/limits.h"
 #include "pictures/reader.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@ namespace orvane::pictures {
 using namespace dib;
 
 namespace dib {
-
-// Compressed data (run-length or Huffman; the compressed stream is biSizeImage bytes when that is given and
-// fits) may claim up to this many pixels whatever its length, and more only in proportion to it.
-constexpr size_t kCompressedPixelsFree = size_t(1) << 24;
-constexpr size_t kCompressedPixelsPerByte = 4096;
 
 Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<const uint8_t> bits,
                          const Codecs& codecs) {
@@ -48,8 +44,8 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
         // reach this ratio (a full RLE8 run is 127 pixels a byte, a blank fax row about 500), so past 16M
         // pixels we refuse rather than fill gigabytes for a tiny file.
         if (count > kCompressedPixelsFree && count / kCompressedPixelsPerByte > bits.size())
-            return corrupt("the compressed data is too short for a " + std::to_string(h.width) + " \u00d7 " +
-                           std::to_string(h.height) + " picture");
+            return corrupt("the compressed data is too short for a " + sizeText(h.width, h.height) +
+                           " picture");
     }
 
     Image image;
@@ -97,9 +93,8 @@ namespace {
 
 // A packed DIB's bits follow its colour table straight away.
 Result<size_t> packedBitsOffset(const Header& h, size_t size) {
-    const uint64_t tableBytes = h.tableCount * h.entrySize;
-    if (h.tableCount > size || h.tableOffset + tableBytes > size) return truncated();
-    return size_t(h.tableOffset + tableBytes);
+    if (h.bitsOffset > size) return truncated();
+    return size_t(h.bitsOffset);
 }
 
 } // namespace
@@ -141,13 +136,13 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
 
     // bfOffBits says where the bits are; a colour table that would run into them is cut there (OS/2 files
     // have been written with short tables). A bfOffBits before the table or past the end is ignored.
-    const uint64_t tableEnd = h.tableOffset + h.tableCount * h.entrySize;
+    const uint64_t tableEnd = h.bitsOffset;
     uint64_t bitsAt = tableEnd;
     uint64_t entries = h.tableCount;
     if (offBits >= kFileHeader + h.tableOffset && offBits < file.size()) {
         bitsAt = offBits - kFileHeader;
         entries = std::min<uint64_t>(h.tableCount, (bitsAt - h.tableOffset) / h.entrySize);
-    } else if (h.tableCount > dib.size() || tableEnd > dib.size()) {
+    } else if (tableEnd > dib.size()) {
         return truncated();
     }
 
@@ -253,36 +248,6 @@ Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
     }
     image.hasAlpha = image.hasAlpha || any;
     return image;
-}
-
-bool looksLikePackedDib(std::span<const uint8_t> bytes) {
-    ByteReader r(bytes);
-    const uint32_t size = r.u32(0);
-    unsigned planes = 0, bitCount = 0;
-    if (size == 12) {
-        planes = r.u16(8);
-        bitCount = r.u16(10);
-    } else if ((size >= 16 && size <= 64 && size % 2 == 0) || size == 108 || size == 124) {
-        planes = r.u16(12);
-        bitCount = r.u16(14);
-    } else {
-        return false;
-    }
-    if (!r.ok() || planes != 1) return false;
-    switch (bitCount) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-    case 64:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace orvane::pictures

@@ -12,6 +12,7 @@
 //   a byte of data per 4096 pixels.
 
 #include "pictures/codecs.h"
+#include "pictures/dib_info.h"
 #include "pictures/picture.h"
 #include "pictures/result.h"
 
@@ -33,8 +34,5 @@ Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs
 // An icon or cursor entry's DIB: the header's height counts the XOR and the AND mask together; the AND mask
 // (1 bpp, after the XOR bits) makes pixels transparent, except in a 32-bpp entry whose alpha is not all zero.
 Result<Image> decodeIconDib(std::span<const uint8_t> dib);
-
-// True when the bytes start with an info header of a size this decoder knows (a bare packed DIB).
-bool looksLikePackedDib(std::span<const uint8_t> bytes);
 
 } // namespace orvane::pictures

@@ -18,14 +18,6 @@ Error truncated() {
 
 namespace {
 
-// Windows' own sizes; every other size from 16 to 64 is an OS/2 2.x header cut after some field.
-bool isWindowsSize(uint32_t size) {
-    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
-}
-bool isOs2Size(uint32_t size) {
-    return size >= 16 && size <= 64 && size % 2 == 0 && !isWindowsSize(size);
-}
-
 bool contiguous(uint32_t mask) {
     if (mask == 0) return true;
     const uint32_t low = mask >> std::countr_zero(mask);
@@ -85,84 +77,40 @@ std::string compressionName(uint32_t code, bool os2) {
 }
 
 Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
-    ByteReader r(dib);
+    Result<DibInfo> read = readDibInfo(dib);
+    if (!read) return read.error();
+    const DibInfo& info = read.value();
     Header h;
-    h.size = r.u32(0);
-    if (!r.ok()) return Error{ErrorKind::Truncated, "the bitmap header is cut short"};
-    if (h.size != 12 && !isWindowsSize(h.size) && !isOs2Size(h.size))
-        return corrupt("the bitmap header has an unknown size (" + std::to_string(h.size) + " bytes)");
-    if (!r.has(0, h.size)) return Error{ErrorKind::Truncated, "the bitmap header is cut short"};
+    h.size = info.headerSize;
+    h.core = info.kind == DibHeaderKind::Core;
+    h.os2 = info.kind == DibHeaderKind::Os2;
+    h.bitCount = info.bitCount;
+    h.compressionCode = info.compressionCode;
+    h.sizeImage = info.sizeImage;
+    h.colorsUsed = info.colorsUsed;
+    h.tableOffset = info.tableOffset;
+    h.entrySize = info.entrySize;
+    h.tableCount = info.tableCount;
+    h.bitsOffset = info.bitsOffset;
 
-    int64_t width = 0, height = 0;
-    unsigned planes = 0;
-    if (h.size == 12) {
-        // BITMAPCOREHEADER: 16-bit unsigned sizes, always bottom-up, 3-byte colour table entries.
-        h.core = true;
-        width = r.u16(4);
-        height = r.u16(6);
-        planes = r.u16(8);
-        h.bitCount = r.u16(10);
-        h.entrySize = 3;
-    } else {
-        h.os2 = isOs2Size(h.size);
-        width = r.i32(4);
-        height = r.i32(8);
-        planes = r.u16(12);
-        h.bitCount = r.u16(14);
-        // An OS/2 header may stop after any field; the fields it leaves out are zero.
-        if (h.size >= 20) h.compressionCode = r.u32(16);
-        if (h.size >= 24) h.sizeImage = r.u32(20);
-        if (h.size >= 36) h.colorsUsed = r.u32(32);
-        h.entrySize = 4;
-    }
-
-    switch (h.compressionCode) {
-    case 0:
-        h.compression = Compression::Rgb;
-        break;
-    case 1:
-        h.compression = Compression::Rle8;
-        break;
-    case 2:
-        h.compression = Compression::Rle4;
-        break;
-    case 3:
-        // OS/2 2.x reuses 3 for Huffman 1D; a 40-byte OS/2 header looks like Windows', but bit fields never
-        // come with 1 bit per pixel, so the depth tells them apart.
-        h.compression =
-            h.os2 || (h.size == 40 && h.bitCount == 1) ? Compression::Huffman1D : Compression::Bitfields;
-        break;
-    case 4:
-        // Likewise 4 is OS/2's RLE24, and BI_JPEG carries no depth of its own.
-        h.compression = h.os2 || (h.size == 40 && h.bitCount == 24) ? Compression::Rle24 : Compression::Jpeg;
-        break;
-    case 5:
-        h.compression = Compression::Png;
-        break;
-    case 6:
-        h.compression = Compression::AlphaBitfields;
-        break;
-    default:
-        return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
-    }
-    if ((h.os2 || h.core) && h.compressionCode > 4)
-        return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
-    if (h.compression == Compression::Huffman1D || h.compression == Compression::Rle24) h.os2 = true;
-
+    if (!info.compression) return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
+    h.compression = *info.compression;
     if (h.compression == Compression::Rgb && !depthFits(h.compression, h.bitCount))
         return Error{ErrorKind::Unsupported,
                      "unsupported bit depth (" + std::to_string(h.bitCount) + " bits per pixel)"};
     if (!depthFits(h.compression, h.bitCount))
         return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
     // Icons have been written with planes 0; Windows ignores it there.
-    if (planes != 1 && !forIcon)
-        return corrupt("the bitmap's plane count is " + std::to_string(planes) + ", not 1");
+    if (info.planes != 1 && !forIcon)
+        return corrupt("the bitmap's plane count is " + std::to_string(info.planes) + ", not 1");
 
+    const int64_t width = info.width;
+    int64_t height = info.height;
     if (width <= 0) return corrupt("the bitmap's width is not positive (" + std::to_string(width) + ")");
     if (height == INT_MIN || height == 0)
         return corrupt("the bitmap's height is not valid (" + std::to_string(height) + ")");
-    h.topDown = height < 0;
-    if (h.topDown) height = -height;
+    h.topDown = info.topDown();
+    height = int64_t(info.rows());
     if (forIcon) {
         // An icon's header counts the XOR picture and the AND mask together.
         if (h.topDown) return corrupt("an icon's bitmap cannot be stored top-down");
@@ -172,14 +120,12 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
     if (h.topDown && (h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
                       h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D))
         return corrupt("a compressed bitmap cannot be stored top-down");
-    if (uint64_t(width) * uint64_t(height) > kMaxPixels)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
-                                                   std::to_string(height) + " pixels"};
+    if (auto tooMany = checkPixelCount(uint64_t(width), uint64_t(height))) return *tooMany;
     h.width = int(width);
     h.height = int(height);
 
     // Masks: inside the header from the 52-byte form on; after a 40-byte header for the bit-field kinds.
-    h.tableOffset = h.size;
+    ByteReader r(dib);
     if (h.compression == Compression::Bitfields || h.compression == Compression::AlphaBitfields) {
         const bool separate = h.size == 40;
         const size_t at = 40; // right after a 40-byte header, or the header's own mask fields
@@ -189,19 +135,12 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
         h.masks.blue = r.u32(at + 8);
         if (withAlpha) h.masks.alpha = r.u32(at + 12);
         if (!r.ok()) return truncated();
-        if (separate) h.tableOffset = withAlpha ? 56 : 52;
         for (uint32_t m : {h.masks.red, h.masks.green, h.masks.blue, h.masks.alpha})
             if (!contiguous(m)) return corrupt("the bitmap's colour masks are not contiguous");
         if (h.bitCount == 16 && ((h.masks.red | h.masks.green | h.masks.blue | h.masks.alpha) >> 16) != 0)
             return corrupt("the bitmap's colour masks do not fit 16 bits");
     }
 
-    // The colour table: clrUsed entries, or the depth's full table when it is 0 (the core header has no
-    // clrUsed). Deeper pictures may carry a table too, which the bits then follow.
-    if (h.bitCount >= 1 && h.bitCount <= 8)
-        h.tableCount = h.colorsUsed == 0 ? (uint64_t(1) << h.bitCount) : h.colorsUsed;
-    else
-        h.tableCount = h.colorsUsed;
     return h;
 }
 

@@ -3,6 +3,7 @@
 // Each stage takes what the one before produced; the first failure ends the decode.
 
 #include "pictures/codecs.h"
+#include "pictures/dib_info.h"
 #include "pictures/picture.h"
 #include "pictures/result.h"
 
@@ -14,12 +15,8 @@
 
 namespace orvane::pictures::dib {
 
-// What the compression field means once the header's family (Windows or OS/2) is known.
-enum class Compression { Rgb, Rle8, Rle4, Bitfields, Jpeg, Png, AlphaBitfields, Huffman1D, Rle24 };
-
-struct Masks {
-    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
-};
+using Compression = DibCompression;
+using Masks = DibMasks;
 
 struct Header {
     uint32_t size = 0; // info header size as stored
@@ -37,9 +34,11 @@ struct Header {
     size_t tableOffset = 0;  // where the colour table starts (after the header and any separate masks)
     size_t entrySize = 4;    // bytes per colour table entry
     uint64_t tableCount = 0; // entries the header declares (clrUsed, or the depth's full table)
+    uint64_t bitsOffset = 0; // a packed DIB's bits: straight after the table
 };
 
-// The header stage; forIcon halves the height (XOR and AND mask together) and allows what icons use.
+// The header stage, on the info pass's reading; forIcon halves the height (XOR and AND mask together) and
+// allows what icons use.
 Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon = false);
 
 // The 256-entry lookup table every paletted depth indexes; entries the file does not give are black.

@@ -1,6 +1,7 @@
 #include "pictures/icon.h"
 
 #include "pictures/dib.h"
+#include "pictures/dib_info.h"
 #include "pictures/limits.h"
 #include "pictures/reader.h"
 
@@ -29,10 +30,6 @@ uint32_t bigEndian32(ByteReader& r, size_t offset) {
            r.u8(offset + 3);
 }
 
-std::string dimensions(uint64_t width, uint64_t height) {
-    return std::to_string(width) + " \u00d7 " + std::to_string(height) + " pixels";
-}
-
 // What an entry will cost before it is decoded, so that many entries cannot add up to more memory than one
 // picture may take.
 struct Peek {
@@ -54,17 +51,13 @@ std::optional<Peek> peekPng(std::span<const uint8_t> data) {
 }
 
 // DIB: the header's height counts the XOR bitmap and the AND mask, so the picture is half of it.
+// Sides stated as negative are charged at their size: the decoder refuses them, but only after this.
 std::optional<Peek> peekDib(std::span<const uint8_t> data) {
-    ByteReader r(data);
+    Result<DibInfo> info = readDibInfo(data);
+    if (!info) return std::nullopt;
     Peek peek;
-    if (r.u32(0) == 12) {
-        peek.width = r.u16(4);
-        peek.height = r.u16(6) / 2u;
-    } else {
-        peek.width = uint64_t(std::llabs(int64_t(r.i32(4))));
-        peek.height = uint64_t(std::llabs(int64_t(r.i32(8)))) / 2u;
-    }
-    if (!r.ok()) return std::nullopt;
+    peek.width = uint64_t(std::llabs(info.value().width));
+    peek.height = info.value().rows() / 2u;
     return peek;
 }
 
@@ -88,9 +81,7 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
     uint64_t charged = 0;
     if (peek) {
         charged = peek->width * peek->height;
-        if (charged > kMaxPixels)
-            return Error{ErrorKind::TooManyPixels,
-                         "picture too large: " + dimensions(peek->width, peek->height)};
+        if (auto tooMany = checkPixelCount(peek->width, peek->height)) return *tooMany;
         if (charged > pixelBudget)
             return Error{ErrorKind::TooManyPixels, "the icon's pictures together are too large"};
         pixelBudget -= charged;

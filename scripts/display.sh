@@ -1,16 +1,22 @@
-# Sourced by the test script: a private Xvfb on a free display, with openbox as its window manager.
-# Sets DISPLAY; both are stopped when the calling shell exits, however it exits.
+# Sourced by the test script and the tests: a private Xvfb on a free display with a real window manager, or a
+# private weston session on its headless backend. Each sets the variables its clients need; whatever they
+# start is stopped when the calling shell exits, however it exits.
 
 orvane_display_pids=()
+orvane_display_dirs=()
 orvane_stop_display() {
   local pid
   for pid in "${orvane_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${orvane_display_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   orvane_display_pids=()
+  [ ${#orvane_display_dirs[@]} = 0 ] || rm -rf "${orvane_display_dirs[@]}"
+  orvane_display_dirs=()
 }
 
+# orvane_start_display [WINDOW_MANAGER]: Xvfb, 1280 x 1024 at 96 dpi, with openbox (the default) or metacity.
+# Sets DISPLAY.
 orvane_start_display() {
-  local fifo dir n
+  local fifo dir n wm=${1:-openbox}
   dir=$(mktemp -d)
   fifo="$dir/displayfd"
   mkfifo "$fifo"
@@ -20,17 +26,67 @@ orvane_start_display() {
   read -r -t 20 n <"$fifo" || { echo "Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; return 1; }
   rm -rf "$dir"
   export DISPLAY=":$n"
-  # A private home for openbox's settings, so the user's own never come in.
+  # A private home for the window manager's settings, so the user's own never come in.
   export ORVANE_WM_HOME
   ORVANE_WM_HOME=$(mktemp -d)
-  HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" openbox --sm-disable >/dev/null 2>&1 &
+  orvane_display_dirs+=("$ORVANE_WM_HOME")
+  case "$wm" in
+    openbox) HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" openbox --sm-disable >/dev/null 2>&1 & ;;
+    metacity) HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" \
+      XDG_RUNTIME_DIR="$ORVANE_WM_HOME" metacity --sm-disable >/dev/null 2>&1 & ;;
+    *) echo "no such window manager here: $wm" >&2; return 1 ;;
+  esac
   orvane_display_pids+=($!)
-  # Ready once openbox has claimed the screen.
+  # Ready once the window manager has claimed the screen.
   local i
   for i in $(seq 1 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
-  echo "openbox did not start on $DISPLAY" >&2
+  echo "$wm did not start on $DISPLAY" >&2
+  return 1
+}
+
+# orvane_start_wayland [xwayland]: weston's headless backend (one 1280 x 1024 output) as a Wayland session,
+# with XWayland when asked. Sets XDG_RUNTIME_DIR (a private one), WAYLAND_DISPLAY and XDG_SESSION_TYPE, and
+# DISPLAY to XWayland's display, or unsets it. On failure says why on stderr and returns 1.
+orvane_start_wayland() {
+  local runtime log i n=
+  command -v weston >/dev/null || { echo "weston is not installed" >&2; return 1; }
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  orvane_display_dirs+=("$runtime")
+  log="$runtime/weston.log"
+  local args=(--backend=headless-backend.so --socket=wayland-orvane --width=1280 --height=1024 --no-config
+              --idle-time=0 --log="$log")
+  if [ "${1:-}" = xwayland ]; then
+    command -v Xwayland >/dev/null || { echo "Xwayland is not installed" >&2; return 1; }
+    args+=(--xwayland)
+  fi
+  XDG_RUNTIME_DIR="$runtime" weston "${args[@]}" >/dev/null 2>&1 &
+  orvane_display_pids+=($!)
+  trap orvane_stop_display EXIT
+  for i in $(seq 1 200); do
+    [ -S "$runtime/wayland-orvane" ] && break
+    sleep 0.05
+  done
+  [ -S "$runtime/wayland-orvane" ] || { echo "weston did not start:" >&2; cat "$log" >&2; return 1; }
+  export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-orvane XDG_SESSION_TYPE=wayland
+  unset DISPLAY
+  [ "${1:-}" = xwayland ] || return 0
+  # weston names XWayland's display in its log, and starts the server when the first X client comes.
+  for i in $(seq 1 200); do
+    n=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -1)
+    [ -n "$n" ] && break
+    sleep 0.05
+  done
+  [ -n "$n" ] || { echo "weston started no XWayland:" >&2; cat "$log" >&2; return 1; }
+  export DISPLAY="$n"
+  for i in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "XWayland on $DISPLAY did not answer:" >&2
+  cat "$log" >&2
   return 1
 }

@@ -11,7 +11,7 @@ namespace orvane::windows {
 namespace {
 std::shared_ptr<const pictures::Picture> decodeAsset(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    auto picture = pictures::decodePicture({data, size_t(bytes.size())}, pictures::qt::codecs());
+    auto picture = pictures::decodePicture({data, size_t(bytes.size())});
     if (!picture) return nullptr;
     return std::make_shared<const pictures::Picture>(std::move(picture).value());
 }

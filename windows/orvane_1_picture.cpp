@@ -38,7 +38,7 @@ std::string toStd(const QByteArray& bytes) {
 // One load of the picture at the path. A load that fails is reported here, naming the path and saying what
 // is wrong, and gives null: the caller's remaining steps are then not run, and the program carries on.
 std::shared_ptr<const Picture> loadPicture(orvane_1& window, const std::string& path) {
-    pictures::Result<Picture> loaded = pictures::qt::loadFile(path);
+    pictures::Result<Picture> loaded = pictures::loadFile(path);
     if (!loaded) {
         messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
                        .arg(forms::displayText(path), QString::fromStdString(loaded.error().message)),
@@ -48,11 +48,11 @@ std::shared_ptr<const Picture> loadPicture(orvane_1& window, const std::string& 
     return std::make_shared<const Picture>(std::move(loaded).value());
 }
 
-// Steps 1 to 3 of a selection and of "&View"; false once a load has failed.
-bool previewSequence(orvane_1& window) {
-    auto* file1 = window.control<forms::FileList>("File1");
+// Steps 1 to 3 of a selection and of "&View", step 1 writing the path into Label1; false once a load has
+// failed.
+bool previewSequence(orvane_1& window, const std::string& path) {
     auto* label1 = window.control<QLabel>("Label1");
-    setPathText(*label1, pathRule(file1->path(), file1->fileName()));
+    setPathText(*label1, path);
 
     std::shared_ptr<const Picture> picture = loadPicture(window, pathText(*label1));
     if (!picture) return false;
@@ -65,6 +65,11 @@ bool previewSequence(orvane_1& window) {
         window.control<forms::PictureDisplay>("Image2")->setPicture(std::move(picture), QSize(32, 32));
     }
     return true;
+}
+
+bool previewSequence(orvane_1& window) {
+    auto* file1 = window.control<forms::FileList>("File1");
+    return previewSequence(window, pathRule(file1->path(), file1->fileName()));
 }
 
 // Steps 4 to 7 of "&View".
@@ -107,6 +112,10 @@ std::string pathText(const QLabel& label) {
 
 void File1_Click(orvane_1& window) {
     previewSequence(window);
+}
+
+void previewFile(orvane_1& window, const std::string& path) {
+    previewSequence(window, path);
 }
 
 void Command1_Click(orvane_1& window) {

@@ -48,7 +48,7 @@ windows::orvane_1& mainWindow(bool checked) {
 }
 
 double decodeOnce() {
-    return secondsOf([] { benchmark::DoNotOptimize(pictures::qt::loadFile(path)); });
+    return secondsOf([] { benchmark::DoNotOptimize(pictures::loadFile(path)); });
 }
 
 // Times the step, and beside it one decode; reports the step's time and the ratio of the sums.

@@ -1,5 +1,6 @@
 #include "pictures/export/bmp_file.h"
 
+#include "pictures/dib_info.h"
 #include "pictures/export/bytes_out.h"
 
 #include <cstring>
@@ -7,20 +8,15 @@
 
 namespace orvane::pictures {
 
-using bytes::get16;
-using bytes::get32;
-using bytes::put16;
 using bytes::put32;
 
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kV5HeaderSize = 124;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kBiAlphaBitfields = 6;
 // A BMP file states its size in 32 bits.
 constexpr uint64_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
 
@@ -31,41 +27,17 @@ Error corrupt(const char* what) {
 } // namespace
 
 Result<DibLayout> readDibLayout(std::span<const uint8_t> dib) {
-    if (dib.size() < 4) return corrupt("the bitmap header is cut short");
-    const uint32_t headerSize = get32(dib, 0);
-    if (headerSize < kCoreHeaderSize || headerSize > dib.size())
-        return corrupt("the bitmap header is cut short");
-
+    Result<DibInfo> read = readDibInfo(dib);
+    if (!read) return read.error();
+    const DibInfo& info = read.value();
+    // INT_MIN has no positive row count.
+    if (info.width < 0 || info.height == std::numeric_limits<int32_t>::min())
+        return corrupt("bad bitmap size");
+    if (info.bitsOffset > dib.size()) return corrupt("the colour table runs past the bitmap");
     DibLayout layout;
-    uint32_t bitCount = 0;
-    uint64_t colours = 0;
-    uint32_t entrySize = 4;
-    uint64_t masks = 0;
-    if (headerSize == kCoreHeaderSize) {
-        layout.width = int(get16(dib, 4));
-        layout.height = int(get16(dib, 6));
-        bitCount = get16(dib, 10);
-        entrySize = 3;
-        if (bitCount <= 8) colours = 1u << bitCount;
-    } else {
-        if (headerSize < 16) return corrupt("the bitmap header is cut short");
-        const int32_t width = int32_t(get32(dib, 4));
-        const int32_t height = int32_t(get32(dib, 8));
-        // INT_MIN has no positive row count.
-        if (width < 0 || height == std::numeric_limits<int32_t>::min()) return corrupt("bad bitmap size");
-        layout.width = width;
-        layout.height = height < 0 ? -height : height;
-        bitCount = get16(dib, 14);
-        const uint32_t compression = headerSize >= 20 ? get32(dib, 16) : kBiRgb;
-        const uint32_t used = headerSize >= 36 ? get32(dib, 32) : 0;
-        colours = used != 0 ? used : (bitCount <= 8 ? 1u << bitCount : 0);
-        // Only the plain 40-byte header keeps its masks after it; later headers hold them inside.
-        if (headerSize == kInfoHeaderSize && compression == kBiBitfields) masks = 12;
-        if (headerSize == kInfoHeaderSize && compression == kBiAlphaBitfields) masks = 16;
-    }
-    const uint64_t offset = uint64_t(headerSize) + masks + colours * entrySize;
-    if (offset > dib.size()) return corrupt("the colour table runs past the bitmap");
-    layout.bitsOffset = uint32_t(offset);
+    layout.width = int(info.width);
+    layout.height = int(info.rows());
+    layout.bitsOffset = uint32_t(info.bitsOffset);
     return layout;
 }
 
@@ -98,29 +70,14 @@ Result<std::vector<uint8_t>> dibFromImage(const Image& image) {
 
     std::vector<uint8_t> out;
     out.reserve(size_t(headerSize + bitsSize));
-    put32(out, headerSize);
-    put32(out, uint32_t(image.width));
-    put32(out, uint32_t(image.height)); // positive: bottom-up, the form every reader takes
-    put16(out, 1);                      // planes
-    put16(out, 32);
-    put32(out, image.hasAlpha ? kBiBitfields : kBiRgb);
-    put32(out, uint32_t(bitsSize));
-    put32(out, 3780); // 96 pixels per inch, in pixels per metre
-    put32(out, 3780);
-    put32(out, 0); // colours used
-    put32(out, 0); // colours important
-    if (image.hasAlpha) {
-        put32(out, 0x00FF0000);
-        put32(out, 0x0000FF00);
-        put32(out, 0x000000FF);
-        put32(out, 0xFF000000);
-        put32(out, 0x73524742);           // LCS_sRGB
-        out.resize(out.size() + 36 + 12); // end points and gamma, unused with sRGB
-        put32(out, 4);                    // LCS_GM_IMAGES
-        put32(out, 0);                    // no profile
-        put32(out, 0);
-        put32(out, 0);
-    }
+    NewDibHeader header{.width = image.width,
+                        .height = image.height, // positive: bottom-up, the form every reader takes
+                        .bitCount = 32,
+                        .compression = image.hasAlpha ? kBiBitfields : kBiRgb,
+                        .sizeImage = uint32_t(bitsSize),
+                        .pixelsPerMetre = 3780}; // 96 pixels per inch
+    if (image.hasAlpha) header.masks = DibMasks{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    writeDibHeader(out, header);
 
     const size_t rowStart = out.size();
     out.resize(rowStart + size_t(bitsSize));

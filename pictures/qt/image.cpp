@@ -15,8 +15,4 @@ QImage toQImage(const Image& image) {
         keep);
 }
 
-Result<Picture> loadFile(const std::string& pathBytes) {
-    return pictures::loadFile(pathBytes, codecs());
-}
-
 } // namespace orvane::pictures::qt

@@ -1,6 +1,6 @@
 #pragma once
-// The picture facility's Qt edge: PNG and JPEG through Qt's readers, Image as QImage, metafiles drawn by the
-// raster canvas (pictures/render) and handed over as QImages.
+// The picture facility's Qt edge: Image as QImage, metafiles drawn by the raster canvas (pictures/render) and
+// handed over as QImages.
 
 #include "pictures/load.h"
 #include "pictures/wmf/player.h"
@@ -12,17 +12,12 @@
 
 namespace orvane::pictures::qt {
 
-// PNG (inside icons and bitmaps) and JPEG (inside bitmaps) through QImageReader.
-const Codecs& codecs();
-
-// pictures::loadFile with the codecs above.
-Result<Picture> loadFile(const std::string& pathBytes);
-
 // The image as a QImage (Format_ARGB32) sharing its pixels; the QImage keeps them alive.
 QImage toQImage(const Image& image);
 
 // Draws the metafile's logical frame scaled onto the target rectangle: rendered at the target's size in the
-// painter's device pixels, then drawn as that image. When report is given it says whether the whole metafile was drawn, or which bound stopped it.
+// painter's device pixels, then drawn as that image. When report is given it says whether the whole metafile
+// was drawn, or which bound stopped it.
 void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target,
                   wmf::PlayReport* report = nullptr);
 

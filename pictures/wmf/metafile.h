@@ -2,6 +2,7 @@
 // A parsed Windows metafile: its bytes (kept whole, so a copy can hand over the very file), its headers, and
 // its natural size.
 
+#include "pictures/limits.h"
 #include "pictures/result.h"
 
 #include <cstdint>
@@ -16,9 +17,6 @@ namespace orvane::pictures::wmf {
 inline constexpr int kScreenDpi = 96;
 // A placeable header whose units per inch is 0 gets this (twips), as Windows programs assume.
 inline constexpr int kDefaultUnitsPerInch = 1440;
-// The natural size is scaled down, aspect kept, to fit these; a box-sized render is not limited by them.
-inline constexpr int kMaxNaturalSide = 16384;
-inline constexpr long long kMaxNaturalPixels = 1LL << 25;
 
 inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 
@@ -71,9 +69,6 @@ class Metafile {
     bool truncated_ = false;
     std::vector<Record> records_; // spans into bytes_
 };
-
-// Records beyond this many are not read (a file that size would take far longer than any viewer may stall).
-inline constexpr size_t kMaxRecords = 2'000'000;
 
 // True when the bytes start like a metafile (placeable key, or a standard header).
 bool looksLikeMetafile(std::span<const uint8_t> bytes);

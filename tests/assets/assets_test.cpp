@@ -23,8 +23,7 @@ using pictures::PictureKind;
 // Decoded as the program decodes them.
 std::shared_ptr<const Picture> decoded(const QByteArray& bytes) {
     auto result = pictures::decodePicture(
-        {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())},
-        pictures::qt::codecs());
+        {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
     return result.ok() ? std::make_shared<const Picture>(std::move(result).value()) : nullptr;
 }

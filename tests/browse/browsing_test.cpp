@@ -283,4 +283,46 @@ TEST_F(Browsing, CurrentFolderThatHasGoneIsReportedAndTheListsMoveUpToWhatIsLeft
     EXPECT_EQ(drives()->drive(), driveA);
 }
 
+TEST_F(Browsing, AnyFolderRowOpenedOnceTheFolderHasGoneMovesTheListsToTheNearestFolderLeft) {
+    const struct Case {
+        const char* what;
+        int fromCurrent; // the row, counted from the current folder's
+        bool byEnter;
+    } cases[] = {
+        {"its own row, Enter", 0, true},
+        {"its own row, double click", 0, false},
+        {"its parent's row, which has gone too", -1, false},
+        {"a subfolder's row", 1, true},
+    };
+    for (const Case& c : cases) {
+        tree.folder("A/start/sub/deep/deeper/inner");
+        open(start);
+        open(start + "/sub");
+        open(start + "/sub/deep");
+        open(start + "/sub/deep/deeper");
+        std::filesystem::remove_all(start + "/sub/deep"); // the folder and the one above it
+        folders()->show();
+        const int row = folders()->currentFolderRow() + c.fromCurrent;
+        MessageBoxes boxes;
+        if (c.byEnter) {
+            folders()->setCurrentRow(row);
+            QTest::keyClick(folders()->viewport(), Qt::Key_Return);
+        } else {
+            // A real double click: a click, then a second press that Qt reports as the double click.
+            const QPoint at = folders()->visualItemRect(folders()->item(row)).center();
+            QTest::mouseClick(folders()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(folders()->viewport(), Qt::LeftButton, {}, at);
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.shown.front().text.toStdString(),
+                  "Cannot read the folder " + start + "/sub/deep/deeper: No such file or directory.")
+            << c.what;
+        EXPECT_EQ(folders()->path(), start + "/sub") << c.what;
+        EXPECT_EQ(files()->path(), start + "/sub") << c.what;
+        EXPECT_EQ(files()->names(), Names({"s.bmp", "s.ico"})) << c.what;
+        EXPECT_EQ(drives()->drive(), driveA) << c.what;
+        tree.file("A/start/sub/s.bmp"); // for the next case, as the fixture made it
+    }
+}
+
 } // namespace

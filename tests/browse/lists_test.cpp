@@ -294,6 +294,50 @@ TEST(FolderList, folderThatCannotBeOpenedLeavesTheListWhereItWas) {
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST(FolderList, anyRowOpenedOnceTheCurrentFolderHasGoneReportsItGone) {
+    WalkTree w;
+    FolderList list;
+    list.setPath(w.cur);
+    list.resize(200, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    std::filesystem::remove_all(w.mid); // the folder and its parent
+    const int own = list.currentFolderRow();
+    QSignalSpy changed(&list, &FolderList::changed);
+    QSignalSpy unreadable(&list, &FolderList::unreadable);
+
+    const struct Case {
+        const char* what;
+        int row;
+        bool byEnter;
+    } cases[] = {
+        {"its own row, Enter", own, true},     {"its own row, double click", own, false},
+        {"its parent's row", own - 1, true},   {"the root's row", 0, false},
+        {"a subfolder's row", own + 1, false},
+    };
+    for (const Case& c : cases) {
+        list.setCurrentRow(c.row);
+        if (c.byEnter)
+            QTest::keyClick(list.viewport(), Qt::Key_Return);
+        else {
+            // A real double click: a click, then a second press that Qt reports as the double click.
+            const QPoint at = list.visualItemRect(list.item(c.row)).center();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        }
+        ASSERT_EQ(unreadable.count(), 1) << c.what;
+        const QString message = unreadable.takeFirst().at(0).toString();
+        EXPECT_EQ(message,
+                  QString::fromStdString("Cannot read the folder " + w.cur + ": No such file or directory."))
+            << c.what;
+        EXPECT_EQ(list.path(), w.cur) << c.what; // the list moves when told to (retreat)
+    }
+    EXPECT_EQ(changed.count(), 0);
+    list.retreat();
+    EXPECT_EQ(list.path(), w.top);
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(Drives, offersRootHomeAndMountedMediaButNoPseudoFileSystems) {
     // id parent dev root mount-point options [optional] - type source super-options
     const char* mountinfo =

@@ -7,13 +7,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 using namespace orvane::forms;
@@ -126,6 +131,65 @@ TEST(Form, DefaultAndCancelButtonsAnswerEnterAndEscape) {
     EXPECT_TRUE(waitFor(no, 1));
 }
 
+TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    constexpr Control dialogRows[] = {
+        button("Yes", 150, 150, 900, 300, "Yes", 0).defaultButton(),
+        button("No", 1200, 150, 900, 300, "No", 1).cancelButton(),
+        button("Plain", 150, 600, 900, 300, "Plain", 2),
+        checkBox("Box", 1200, 600, 900, 300, "Box", 3),
+    };
+    Form dialog(settings, dialogRows);
+    TestForm plain; // no default button
+    const struct Case {
+        Form* form;
+        const char* focus;
+        const char* pressed; // null: none
+    } cases[] = {
+        {&dialog, "Yes", "Yes"},  {&dialog, "No", "No"}, {&dialog, "Plain", "Plain"},
+        {&dialog, "Box", "Yes"},  {&plain, "Go", "Go"},  {&plain, "Other", "Other"},
+        {&plain, "Box", nullptr},
+    };
+    std::map<std::string, int> clicks;
+    for (Form* form : {&dialog, static_cast<Form*>(&plain)})
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            form->onClick(b->objectName().toStdString(),
+                          [&clicks, b] { ++clicks[b->objectName().toStdString()]; });
+    for (const Case& c : cases) {
+        for (auto [key, modifiers] :
+             {std::pair{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            showActive(*c.form);
+            c.form->control<QWidget>(c.focus)->setFocus();
+            clicks.clear();
+            QTest::keyClick(c.form->windowHandle(), key, modifiers);
+            if (c.pressed)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicks[c.pressed] == 1; }, 5000)) << c.focus;
+            else
+                QTest::qWait(100);
+            int total = 0;
+            for (auto& [name, n] : clicks)
+                total += n;
+            EXPECT_EQ(total, c.pressed ? 1 : 0) << "focus on " << c.focus << ", key " << key;
+        }
+        c.form->hide();
+    }
+}
+
+TEST(Form, CheckBoxAnswersToItsWholeBox) {
+    TestForm form;
+    showActive(form);
+    auto* box = form.control<QCheckBox>("Box");
+    ASSERT_EQ(box->size(), QSize(60, 20));
+    // The corners lie far from the short caption and the indicator; every pixel of the box counts.
+    int toggles = 0;
+    for (QPoint at : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 19), QPoint(59, 19), QPoint(30, 10)}) {
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_NE(box->isChecked(), before) << at.x() << "," << at.y();
+        toggles += box->isChecked() != before;
+    }
+    EXPECT_EQ(toggles, 5);
+}
+
 TEST(Form, LinesAreOnePixelInTheirColourOrWindowText) {
     TestForm form;
     const QImage image = form.grab().toImage();
@@ -223,6 +287,71 @@ TEST(MessageBox, ExclamationStyleHasItsIconOneOkAndTheTextAsWritten) {
     EXPECT_EQ(text, "Cannot read <b>/media/x</b> & co");
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST(MessageBox, LongPathWrapsAnywhereAndTheBoxStaysWithinTheScreen) {
+    // A 4 KB path of long names, one blank in it, in the words of a failed load.
+    std::string path = "/home/user/with blank";
+    for (int i = 0; path.size() < 4096; ++i)
+        path += "/folder_with_a_long_name_number_" + std::to_string(i);
+    const QString text = QStringLiteral("Cannot show the picture \"%1\": No such file or directory.")
+                             .arg(QString::fromStdString(path));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Seen {
+        QRect box, label;
+        int labelMinimumWidth = 0, labelHeightForWidth = 0;
+        QString text, accessibleName;
+    };
+    const auto show = [](const QString& message) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            seen = {box->frameGeometry(),
+                    QRect(label->mapTo(box, QPoint()), label->size()),
+                    label->minimumSizeHint().width(),
+                    label->heightForWidth(label->width()),
+                    box->text(),
+                    label->accessibleName()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        messageBox(message, Exclamation, "Orvane");
+        return seen;
+    };
+
+    const Seen seen = show(text);
+    EXPECT_TRUE(screen.contains(seen.box))
+        << seen.box.x() << "," << seen.box.y() << " " << seen.box.width() << "x" << seen.box.height();
+    EXPECT_TRUE(QRect(QPoint(), seen.box.size()).contains(seen.label));
+    // Every line fits the label: no word is wider than it, and the label is tall enough for all of them.
+    EXPECT_LE(seen.labelMinimumWidth, seen.label.width());
+    EXPECT_LE(seen.labelHeightForWidth, seen.label.height());
+    QString withoutBreaks = seen.text;
+    withoutBreaks.remove(kBreakOpportunity);
+    EXPECT_EQ(withoutBreaks, text);
+    EXPECT_EQ(seen.accessibleName, text);
+
+    // A short message is shown as written, nothing added.
+    EXPECT_EQ(show("Cannot Copy Icons!").text, "Cannot Copy Icons!");
+}
+
+TEST(MessageBox, BreakOpportunitiesGoOnlyIntoWordsWiderThanALine) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString wide = QString(60, u'w'), narrow = QStringLiteral("word");
+    const QString broken =
+        breakableText(narrow + " " + wide + "  " + narrow, metrics, metrics.horizontalAdvance(wide) - 1);
+    QString expectedWide;
+    for (QChar c : wide)
+        expectedWide += QString(c) + kBreakOpportunity;
+    expectedWide.chop(1);
+    EXPECT_EQ(broken, narrow + " " + expectedWide + "  " + narrow);
+    // Never inside a character made of two code units, or between a letter and its accent.
+    const QString astral = QString::fromUtf8("\xF0\x9F\x96\xBC"), accented = QString::fromUtf8("e\xCC\x81");
+    const QString mixed = astral + accented + astral;
+    EXPECT_EQ(breakableText(mixed, metrics, 0),
+              astral + kBreakOpportunity + accented + kBreakOpportunity + astral);
 }
 
 } // namespace

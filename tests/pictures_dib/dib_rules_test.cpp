@@ -358,7 +358,8 @@ std::vector<BadCase> badCases() {
                      "unsupported compression (BI_JPEG in a 16-bit header)"});
     DibSpec jpeg = jpeg16;
     jpeg.bitCount = 0;
-    cases.push_back({"jpeg_without_codec", packedDib(jpeg), ErrorKind::Unsupported, nullptr});
+    cases.push_back(
+        {"jpeg_data_damaged", packedDib(jpeg), ErrorKind::Corrupt, "the embedded JPEG data is damaged"});
     DibSpec table = good;
     table.bitCount = 8;
     table.colorsUsed = 0x10000000;
@@ -575,6 +576,56 @@ TEST(DibHuffman, rows_alternate_white_and_black_runs_from_table_entries_0_and_1)
     Result<Image> bad = decodePackedDib(packedDib(layout));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().kind, ErrorKind::Corrupt);
+}
+
+// The header readings the program's readers once each did their own way, and got wrong in one of them.
+TEST(DibInfo, each_reader_sees_the_same_kind_sides_table_and_bits) {
+    struct Reading {
+        DibHeaderKind kind;
+        uint64_t rows;
+        bool topDown;
+        uint64_t tableOffset, tableCount, entrySize, bitsOffset;
+    };
+    struct Case {
+        const char* name;
+        DibSpec layout;
+        Reading expected;
+    };
+    const Case cases[] = {
+        {"core_sides_are_unsigned_16_bits",
+         {.headerSize = 12, .width = 40000, .height = 40000, .bitCount = 1, .palette = {0, 0xFFFFFF}},
+         {DibHeaderKind::Core, 40000, false, 12, 2, 3, 18}},
+        {"info_negative_height_is_top_down",
+         {.width = 1, .height = -3, .bitCount = 24},
+         {DibHeaderKind::Info, 3, true, 40, 0, 4, 40}},
+        {"embedded_png_has_no_table",
+         {.bitCount = 0, .compression = 5},
+         {DibHeaderKind::Info, 1, false, 40, 0, 4, 40}},
+        {"info_bitfields_masks_follow_the_header",
+         {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}},
+         {DibHeaderKind::Info, 1, false, 52, 0, 4, 52}},
+        {"info_one_bit_compression_3_is_os2_huffman_without_masks",
+         {.bitCount = 1, .compression = 3, .palette = {0, 0xFFFFFF}},
+         {DibHeaderKind::Os2, 1, false, 40, 2, 4, 48}},
+        {"v3_holds_its_masks",
+         {.headerSize = 56, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+         {DibHeaderKind::V3, 1, false, 56, 0, 4, 56}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<DibInfo> read = readDibInfo(packedDib(c.layout));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const DibInfo& info = read.value();
+        const Reading& want = c.expected;
+        EXPECT_EQ(info.kind, want.kind);
+        EXPECT_EQ(info.width, c.layout.width);
+        EXPECT_EQ(info.rows(), want.rows);
+        EXPECT_EQ(info.topDown(), want.topDown);
+        EXPECT_EQ(info.tableOffset, want.tableOffset);
+        EXPECT_EQ(info.tableCount, want.tableCount);
+        EXPECT_EQ(info.entrySize, want.entrySize);
+        EXPECT_EQ(info.bitsOffset, want.bitsOffset);
+    }
 }
 
 } // namespace

@@ -32,32 +32,10 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-Result<Image> fromQt(std::span<const uint8_t> bytes, const char* format) {
-    QImage q;
-    if (!q.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), format))
-        return Error{ErrorKind::Corrupt, "embedded picture unreadable"};
-    Image image;
-    image.hasAlpha = q.hasAlphaChannel();
-    q = q.convertToFormat(QImage::Format_ARGB32);
-    image.width = q.width();
-    image.height = q.height();
-    image.pixels = allocatePixels(size_t(q.width()) * size_t(q.height()));
-    for (int y = 0; y < q.height(); ++y)
-        std::memcpy(image.pixels.get() + size_t(y) * size_t(q.width()), q.constScanLine(y),
-                    size_t(q.width()) * 4);
-    return image;
-}
-Result<Image> pngFromQt(std::span<const uint8_t> bytes) {
-    return fromQt(bytes, "PNG");
-}
-Result<Image> jpegFromQt(std::span<const uint8_t> bytes) {
-    return fromQt(bytes, "JPEG");
-}
-const Codecs kQtCodecs{pngFromQt, jpegFromQt};
 
 Result<Image> decodeSuiteFile(const fs::path& path) {
     const std::vector<uint8_t> bytes = readAll(path);
-    Result<Picture> r = decodeBmpFile(bytes, kQtCodecs);
+    Result<Picture> r = decodeBmpFile(bytes);
     if (!r) return r.error();
     return r.value().images.at(0);
 }

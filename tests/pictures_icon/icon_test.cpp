@@ -205,7 +205,7 @@ TEST(IconDecode, png_entries_decode_through_the_png_codec) {
     indexed.fill(1);
     const std::vector<uint8_t> file = iconFile({{.data = pngBytes(rgba)}, {.data = pngBytes(indexed)}});
 
-    auto result = decodeIcon(file, qt::codecs());
+    auto result = decodeIcon(file);
     ASSERT_TRUE(result.ok()) << result.error().message;
     const Picture& picture = result.value();
     ASSERT_EQ(picture.images.size(), 2u);
@@ -226,11 +226,12 @@ TEST(IconDecode, png_entry_without_a_codec) {
     rgba.fill(0xFF0000FF);
     IconEntrySpec png{.data = pngBytes(rgba)};
 
-    auto alone = decodeIcon(iconFile({png}));
+    const Codecs none{nullptr, nullptr};
+    auto alone = decodeIcon(iconFile({png}), none);
     ASSERT_FALSE(alone.ok());
     EXPECT_EQ(alone.error().kind, ErrorKind::Unsupported);
 
-    auto beside = decodeIcon(iconFile({png, solidEntry(1, 1, 0xFF00FF00)}));
+    auto beside = decodeIcon(iconFile({png, solidEntry(1, 1, 0xFF00FF00)}), none);
     ASSERT_TRUE(beside.ok()) << beside.error().message;
     ASSERT_EQ(beside.value().images.size(), 1u);
     EXPECT_EQ(beside.value().images[0].pixels[0], 0xFF00FF00u);

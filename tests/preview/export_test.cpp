@@ -82,6 +82,8 @@ TEST(BmpFileFromDib, file_header_points_past_masks_and_colour_table) {
         {"info 16 bpp bitfields: three masks after the header", 40, 16, 3, 0, 0, 12},
         {"info 32 bpp alpha bitfields: four masks", 40, 32, 6, 0, 0, 16},
         {"OS/2 2.x 64-byte header, compression 3 is Huffman: no masks", 64, 1, 3, 0, 2, 0},
+        {"40-byte header, compression 3 at 1 bpp is Huffman too: no masks", 40, 1, 3, 0, 2, 0},
+        {"info BI_PNG: no depth, no table", 40, 0, 5, 0, 0, 0},
         {"V2 52-byte header holds its masks", 52, 16, 3, 0, 0, 0},
         {"V4 bitfields: masks inside", 108, 16, 3, 0, 0, 0},
         {"V5 8 bpp", 124, 8, 0, 0, 256, 0},

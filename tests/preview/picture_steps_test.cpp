@@ -415,7 +415,7 @@ TEST_F(PictureSteps, a_failed_load_names_the_path_and_stops_the_steps_after_it) 
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
         EXPECT_EQ(boxes[0].buttons, QMessageBox::Ok);
         EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(path))) << boxes[0].text.toStdString();
-        const std::string problem = pictures::qt::loadFile(path).error().message;
+        const std::string problem = pictures::loadFile(path).error().message;
         EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(problem))) << problem;
         EXPECT_EQ(image("Image1")->picture(), image1);
         EXPECT_EQ(image("Image2")->picture(), image2);

@@ -41,7 +41,7 @@ TEST(MetafileConformance, shared_metafiles_draw_whole_and_like_libreoffice) {
         if (entry.path().extension() != ".wmf") continue;
         const std::string name = entry.path().filename().string();
         ++files;
-        auto loaded = qt::loadFile(entry.path().string());
+        auto loaded = pictures::loadFile(entry.path().string());
         if (name.starts_with("bad__")) {
             ASSERT_FALSE(loaded.ok()) << name;
             EXPECT_EQ(loaded.error().kind, ErrorKind::NotAPicture) << name;

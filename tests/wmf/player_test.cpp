@@ -571,6 +571,28 @@ TEST(MetafilePlayer, set_dibits_to_device_draws_the_scans_its_bits_hold) {
     EXPECT_EQ(p->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST(MetafilePlayer, a_core_header_bitmap_taller_than_32767_rows_still_counts_from_the_bottom) {
+    // 1 x 40000 at 1 bpp under a 12-byte core header: its 16-bit height is unsigned, so the rows run
+    // bottom-up like any positive height. Table: black, white; the first row in the file, the bottom one, is
+    // white, the rest black.
+    constexpr int kRows = 40000;
+    const uint8_t header[12] = {12, 0, 0, 0, 1, 0, uint8_t(kRows), uint8_t(kRows >> 8), 1, 0, 1, 0};
+    const uint8_t table[6] = {0, 0, 0, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> dib(std::begin(header), std::end(header));
+    dib.insert(dib.end(), std::begin(table), std::end(table));
+    dib.resize(dib.size() + size_t(kRows) * 4, 0);
+    dib[18] = 0x80;
+    // The source rectangle (0, 0, 1, 1) is the bottom row: the last one of the top-down image.
+    auto p = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 1, 1, 0, 0,
+                                                  w(1), w(1), w(0), w(0)},
+                                                 test::bytesToWords(dib)})}}));
+    auto images = callsOf(p->canvas, RecordedCall::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->imageHeight, kRows);
+    EXPECT_EQ(images[0]->src.y, kRows - 1);
+    EXPECT_EQ(p->canvas.lastImage.pixels[kRows - 1] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(MetafilePlayer, raster_operations_come_to_the_canvas_operation_or_a_fill) {
     struct Case {
         uint32_t rop;
@@ -685,6 +707,29 @@ TEST(MetafilePlayer, drawing_work_is_bounded_and_a_stopped_render_says_so) {
     auto small = play(square(records));
     EXPECT_TRUE(small->report.complete);
     EXPECT_EQ(callsOf(small->canvas, RecordedCall::Kind::Fill).size(), 60u);
+}
+
+TEST(MetafilePlayer, the_report_says_what_was_skipped_and_why_the_first_was) {
+    auto badDib = test::makeDib(2, 2, 24, {}, {{}, {}});
+    badDib[14] = 7; // seven bits a pixel
+    auto p = play(square({moveTo(1, 1),
+                          {0x0999, {1, 2}},
+                          {rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
+                                                  w(20), w(40), w(10), w(5)},
+                                                 test::bytesToWords(badDib)})},
+                          {rec::Rectangle, {1, 2}}}));
+    EXPECT_TRUE(p->report.complete);
+    EXPECT_EQ(p->report.skipped, 3u);
+    EXPECT_EQ(p->report.firstSkip, "record 2, function 0x0999: not a record the player knows");
+
+    auto q = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
+                                                  w(20), w(40), w(10), w(5)},
+                                                 test::bytesToWords(badDib)})}}));
+    EXPECT_EQ(q->report.skipped, 1u);
+    EXPECT_EQ(q->report.firstSkip.rfind("record 1, StretchDIBits: its bitmap cannot be decoded: ", 0), 0u)
+        << q->report.firstSkip;
+
+    EXPECT_EQ(play(square({moveTo(1, 1), lineTo(2, 2)}))->report.skipped, 0u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: desktop-icons ICON OUTDIR NAME SIZE...\n");
         return 2;
     }
-    auto loaded = orvane::pictures::qt::loadFile(argv[1]);
+    auto loaded = orvane::pictures::loadFile(argv[1]);
     if (!loaded) {
         std::fprintf(stderr, "desktop-icons: %s: %s\n", argv[1], loaded.error().message.c_str());
         return 1;

@@ -56,7 +56,8 @@ std::optional<QSize> parseSize(std::string_view text) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
     const auto width = parseSide(text.substr(0, x)), height = parseSide(text.substr(x + 1));
-    if (!width || !height || uint64_t(*width) * uint64_t(*height) > pictures::kMaxPixels) return std::nullopt;
+    if (!width || !height || !pictures::pixelCountFits(uint64_t(*width), uint64_t(*height)))
+        return std::nullopt;
     return QSize(*width, *height);
 }
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--thumbnail" || arg.starts_with("--thumbnail=")) {
             std::string_view value = arg == "--thumbnail" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(12);
             thumbnail = parseSide(value);
-            if (!thumbnail || uint64_t(*thumbnail) * uint64_t(*thumbnail) > pictures::kMaxPixels)
+            if (!thumbnail || !pictures::pixelCountFits(uint64_t(*thumbnail), uint64_t(*thumbnail)))
                 return usage("bad thumbnail size '" + std::string(value) + "': give N, e.g. 128");
         } else if (arg.starts_with("--")) {
             return usage("unknown option " + std::string(arg));
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     const std::string& output = paths[1];
     currentInput = input;
 
-    auto loaded = pictures::qt::loadFile(input);
+    auto loaded = pictures::loadFile(input);
     if (!loaded) return fail(input, loaded.error().message, kCannotLoad);
     const pictures::Picture& picture = loaded.value();
 

@@ -1,0 +1,41 @@
+#include "forms/window_class.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace orvane::forms {
+
+void setWindowClass(QWidget& window) {
+    // Qt takes the class from the application's name, and setDesktopFileName changes only Wayland's app id.
+    const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
+    if (entry.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    // Only a native window Qt has made: winId() would make one, and for a window with a parent (a message
+    // box) it would make every other child of that parent native too.
+    const auto id = xcb_window_t(window.internalWinId());
+    if (!id) return;
+
+    QByteArray instance;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+    if (reply) {
+        const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        instance = value.left(value.indexOf('\0'));
+        free(reply);
+    }
+    if (instance.isEmpty()) instance = QCoreApplication::applicationName().toLower().toUtf8();
+    const QByteArray wmClass = instance + '\0' + entry + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        uint32_t(wmClass.size()), wmClass.constData());
+    xcb_flush(c);
+}
+
+} // namespace orvane::forms

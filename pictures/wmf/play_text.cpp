@@ -1,0 +1,184 @@
+// Text: the selected font as the canvas takes it, and TextOut and ExtTextOut laid out glyph by glyph.
+
+#include "pictures/wmf/charset.h"
+#include "pictures/wmf/player_impl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvane::pictures::wmf::play {
+
+Font Player::canvasFont() const {
+    const FontObject& f = fontObject();
+    Font out;
+    out.face = f.face;
+    if (f.height == 0) {
+        out.height = 16 * std::abs(ky_); // the system font's cell at a fresh device context
+        out.cellHeight = true;
+    } else {
+        out.height = std::max(0.5, scaleY(std::abs(f.height)));
+        out.cellHeight = f.height > 0;
+    }
+    out.height = std::min(out.height, kCoordLimit / 16);
+    out.width = std::min(scaleX(std::abs(f.width)), kCoordLimit / 16);
+    out.weight = f.weight == 0 ? 400 : std::clamp<int>(f.weight, 1, 1000);
+    out.italic = f.italic;
+    out.underline = f.underline;
+    out.strikeOut = f.strikeOut;
+    out.charset = f.charset;
+    out.pitchAndFamily = f.pitchAndFamily;
+    return out;
+}
+
+void Player::text(double x, double y, std::span<const uint8_t> bytes, uint16_t options, const IRect* rect,
+                  std::span<const uint8_t> dx) {
+    const FontObject& fo = fontObject();
+    TextRun run;
+    run.font = canvasFont();
+    run.text = decodeText(bytes, fo.charset, fo.face);
+    run.color = resolveColor(dc_.textColor);
+    run.angle = fo.escapement / 10.0;
+    if (!spend(run.text.size() * 50)) return;
+
+    std::vector<double> advances;
+    const size_t n = run.text.size();
+    if (dx.size() >= n * 2 && n > 0) {
+        ByteReader r(dx);
+        for (size_t k = 0; k < n; ++k)
+            advances.push_back(scaleX(r.i16(k * 2)));
+    } else if (n > 0) {
+        canvas_.advances(run, advances);
+        advances.resize(n, 0);
+        const double extra = scaleX(dc_.charExtra);
+        // SetTextJustification spreads its extra space over the break characters it counted.
+        const double justify = dc_.breakCount > 0 ? scaleX(dc_.breakExtra) / dc_.breakCount : 0;
+        int breaks = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const bool isBreak = run.text[k] == U' ' && breaks < dc_.breakCount;
+            breaks += isBreak;
+            advances[k] += extra + (isBreak ? justify : 0);
+        }
+    }
+    double total = 0;
+    for (double a : advances)
+        total += a;
+
+    const FontMetrics m = canvas_.metrics(run.font);
+    const double rad = run.angle * std::numbers::pi / 180;
+    const PointF dir{std::cos(rad), -std::sin(rad)}, down{std::sin(rad), std::cos(rad)};
+
+    const bool updateCp = dc_.textAlign & gdi::kTaUpdateCp;
+    const PointF ref = updateCp ? toCanvas(dc_.curX, dc_.curY) : toCanvas(x, y);
+    double along = 0;
+    switch (dc_.textAlign & gdi::kTaHorizontal) {
+    case gdi::kTaRight:
+        along = -total;
+        break;
+    case gdi::kTaCenter:
+        along = -total / 2;
+        break;
+    default:
+        break;
+    }
+    double across = 0;
+    switch (dc_.textAlign & gdi::kTaVertical) {
+    case gdi::kTaBaseline:
+        break;
+    case gdi::kTaBottom:
+        across = -m.descent;
+        break;
+    default:
+        across = m.ascent;
+        break; // TA_TOP
+    }
+    const PointF start{ref.x + dir.x * along + down.x * across, ref.y + dir.y * along + down.y * across};
+    double pos = 0;
+    for (size_t k = 0; k < n; ++k) {
+        run.origins.push_back({clampCoord(start.x + dir.x * pos), clampCoord(start.y + dir.y * pos)});
+        pos += advances[k];
+    }
+    run.extent = total;
+
+    if (updateCp) {
+        // The current position moves past the text (left alignment) or to its start (right alignment).
+        double move = 0;
+        if ((dc_.textAlign & gdi::kTaHorizontal) == 0)
+            move = total;
+        else if ((dc_.textAlign & gdi::kTaHorizontal) == gdi::kTaRight)
+            move = -total;
+        if (xf_.ax != 0) dc_.curX += dir.x * move / xf_.ax;
+        if (xf_.ay != 0) dc_.curY += dir.y * move / xf_.ay;
+    }
+
+    if (clipEmpty()) return;
+    std::shared_ptr<Region> savedClip;
+    const bool clipped = rect && (options & gdi::kEtoClipped);
+    if (clipped) {
+        savedClip = dc_.clip;
+        mutableClip().intersect(*rect);
+    }
+    applyClip();
+    const Rgb bk = resolveColor(dc_.bkColor);
+    if (rect && (options & gdi::kEtoOpaque)) {
+        Brush solid;
+        solid.color = bk;
+        fillRectDirect(
+            {double(rect->x0), double(rect->y0), double(rect->x1 - rect->x0), double(rect->y1 - rect->y0)},
+            solid);
+    } else if (dc_.bkOpaque && n > 0) {
+        // An opaque background fills each character cell behind the text.
+        const PointF top{start.x - down.x * m.ascent, start.y - down.y * m.ascent};
+        path_.clear();
+        const double h = m.ascent + m.descent;
+        path_.points.push_back(top);
+        path_.points.push_back({top.x + dir.x * total, top.y + dir.y * total});
+        path_.points.push_back({top.x + dir.x * total + down.x * h, top.y + dir.y * total + down.y * h});
+        path_.points.push_back({top.x + down.x * h, top.y + down.y * h});
+        path_.close(true);
+        Brush solid;
+        solid.color = bk;
+        if (spend(areaCost(path_)))
+            canvas_.fillPath(path_, FillRule::Winding, solid, background(), Rop2::CopyPen);
+    }
+    if (n > 0 && !stopped_) canvas_.drawText(run);
+    if (clipped) {
+        dc_.clip = std::move(savedClip);
+        ++clipSerial_;
+    }
+}
+
+void Player::fillRectDirect(const RectF& r, const Brush& brush) {
+    rectanglePath(r);
+    if (!spend(areaCost(path_))) return;
+    canvas_.fillPath(path_, FillRule::Winding, brush, background(), Rop2::CopyPen);
+}
+
+// ---- the records ------------------------------------------------------------------------------------------
+
+void Player::textOut(ByteCursor& c) {
+    const uint16_t count = c.u16();
+    auto bytes = c.bytes(count);
+    c.skip(count & 1);
+    const double y = c.i16(), x = c.i16();
+    if (!c.ok()) return;
+    text(x, y, bytes, 0, nullptr, {});
+}
+
+void Player::extTextOut(ByteCursor& c) {
+    const double y = c.i16(), x = c.i16();
+    const uint16_t count = c.u16(), options = c.u16();
+    IRect rect;
+    bool haveRect = false;
+    if (options & (gdi::kEtoOpaque | gdi::kEtoClipped)) {
+        const double l = c.i16(), t = c.i16(), r = c.i16(), b = c.i16();
+        rect = toCanvasRect(l, t, r, b);
+        haveRect = true;
+    }
+    auto bytes = c.bytes(count);
+    c.skip(count & 1);
+    if (!c.ok()) return;
+    text(x, y, bytes, options, haveRect ? &rect : nullptr, c.rest());
+}
+
+} // namespace orvane::pictures::wmf::play
