@@ -443,6 +443,7 @@ void CairoCanvas::applyClip(cairo_t* c) const {
 // drawing's bounds that is then combined with the image's pixels.
 template <class F> void CairoCanvas::draw(Rop2 rop, double x0, double y0, double x1, double y1, F&& paint) {
     if (!raster() || (rop == Rop2::CopyPen && !capture_ && !spanClip_)) {
+        unflushed_ = true;
         cairo_save(cr_);
         paint(cr_);
         cairo_restore(cr_);
@@ -708,7 +709,11 @@ void CairoCanvas::drawImage(const Image& image, const RectF& src, const RectF& d
 
 bool CairoCanvas::pixel(int x, int y, Rgb& out) {
     if (!raster() || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-    cairo_surface_flush(image_);
+    // A flood fill reads pixel after pixel; Cairo's pending work is done once, after the last drawing.
+    if (unflushed_) {
+        cairo_surface_flush(image_);
+        unflushed_ = false;
+    }
     const auto* data = cairo_image_surface_get_data(image_);
     const int stride = cairo_image_surface_get_stride(image_);
     const uint32_t v = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x];
