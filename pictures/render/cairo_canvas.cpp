@@ -214,6 +214,7 @@ void addCosmeticSegment(cairo_t* c, PointF a, PointF b) {
 }
 
 void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
+    const bool inside = allInside(path, box);
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
         const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
@@ -225,7 +226,7 @@ void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
             for (uint32_t k = 1; k < count; ++k) {
                 PointF a = path.points[begin + k - 1];
                 PointF b = path.points[begin + (k < end - begin ? k : 0)];
-                if (clipSegment(a, b, box)) addCosmeticSegment(c, a, b);
+                if (inside || clipSegment(a, b, box)) addCosmeticSegment(c, a, b);
             }
         }
         begin = std::max(begin, end);
