@@ -217,6 +217,14 @@ TEST_F(RenderTest, failures_exit_non_zero_with_one_line_and_no_output) {
     }
 }
 
+TEST_F(RenderTest, links_no_qt) {
+    const Run result = runShell("ldd '" + std::string(ORVANE_RENDER) + "' >'" + path("ldd.txt") + "'");
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    const std::string libraries = readText(path("ldd.txt"));
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+}
+
 TEST_F(RenderTest, thumbnail_pixels_are_the_scalers_own) {
     // A picture with edges and alpha, shrunk and grown: the output holds exactly what scaleImage makes.
     orvane::testing::IconDibSpec dib;

@@ -13,8 +13,8 @@
 // "orvane-render: INPUT: warning: MESSAGE".
 
 #include "pictures/limits.h"
+#include "tools/orvane-render/drawing.h"
 #include "tools/orvane-render/job.h"
-#include "tools/orvane-render/metafile_image.h"
 #include "tools/orvane-render/output_file.h"
 
 #include <algorithm>
@@ -166,8 +166,9 @@ int runBatch(const std::string& folder, Format format, const Job& options,
                            "not written: " + jobs[i].output + " is the output of " + *taken[jobs[i].output],
                            {}});
     }
-    // Qt's drawing must start on this thread; the canvas needs nothing started.
-    if (std::any_of(inputs.begin(), inputs.end(), mayBeMetafile)) prepareMetafileDrawing();
+    // What draws may need to start on this thread; only a batch that may hold a metafile loads it.
+    if (std::any_of(inputs.begin(), inputs.end(), mayBeMetafile))
+        if (auto module = drawing(); module) module.value()->prepare();
 
     std::atomic<size_t> next{0};
     std::atomic<int> worst{status};
@@ -254,7 +255,6 @@ int main(int argc, char** argv) {
     job.input = paths[0];
     job.output = paths[1];
     job.format = formatOf(job.output);
-    if (mayBeMetafile(job.input)) prepareMetafileDrawing();
     const Outcome outcome = runJob(job);
     Reporter::print(job.input, outcome);
     return outcome.status;

@@ -1,12 +1,12 @@
-// Metafiles drawn with QPainter, until the picture facility's own canvas draws them.
+// orvane-render's drawing module: metafiles drawn with QPainter, until the picture facility's own canvas
+// draws them.
 
-#include "tools/orvane-render/metafile_image.h"
+#include "tools/orvane-render/drawing.h"
 
 #include "pictures/qt/qt_pictures.h"
 
 #include <QGuiApplication>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +22,7 @@ char* applicationArgv[] = {applicationName, nullptr};
 // Qt's warnings would break the one-line contract on stderr; a caller gets our own line instead.
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-} // namespace
-
-void prepareMetafileDrawing() {
+void prepare() {
     std::call_once(started, [] {
         qInstallMessageHandler(quiet);
         // Text needs Qt's font database, which needs a QGuiApplication; a render needs no display.
@@ -34,9 +32,9 @@ void prepareMetafileDrawing() {
     });
 }
 
-pictures::Result<pictures::Image> drawMetafileImage(const pictures::wmf::Metafile& metafile, int width,
-                                                    int height, pictures::wmf::PlayReport* report) {
-    prepareMetafileDrawing();
+pictures::Result<pictures::Image> renderMetafile(const pictures::wmf::Metafile& metafile, int width,
+                                                 int height, pictures::wmf::PlayReport* report) {
+    prepare();
     QImage drawn = pictures::qt::renderMetafile(metafile, QSize(width, height), report);
     if (drawn.isNull())
         return pictures::Error{pictures::ErrorKind::TooManyPixels,
@@ -51,4 +49,12 @@ pictures::Result<pictures::Image> drawMetafileImage(const pictures::wmf::Metafil
     return image;
 }
 
+const Drawing kDrawing{&prepare, &renderMetafile, nullptr};
+
+} // namespace
+
 } // namespace orvane::render
+
+extern "C" __attribute__((visibility("default"))) const orvane::render::Drawing* orvane_render_drawing() {
+    return &orvane::render::kDrawing;
+}
