@@ -1,23 +1,59 @@
-// Start-up: make the main window hidden, run its load step, then show it.
+// Start-up: make the main window hidden, run its load step, then show it; with a file on the command line,
+// open it once the window is up.
 
+#include "app/command_line.h"
 #include "app/window_model.h"
 #include "forms/application.h"
 #include "windows/orvane_1.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    using orvane::app::CommandLine;
+    // The help and the version are answered at once, with no display needed.
+    const CommandLine asked = orvane::app::parseCommandLine(argumentsOf(argc, argv));
+    if (asked.action == CommandLine::Help) {
+        std::fputs(orvane::app::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (asked.action == CommandLine::Version) {
+        std::puts("orvane " ORVANE_VERSION);
+        return 0;
+    }
+
     orvane::forms::choosePlatform();
-    QApplication app(argc, argv);
+    QApplication app(argc, argv); // takes its own options (-display, -platform ...) out of argv
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     // The desktop entry's name, so that the desktop matches the windows with the entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
+    const CommandLine line = orvane::app::parseCommandLine(argumentsOf(argc, argv));
+    if (line.action == CommandLine::Error) {
+        std::fprintf(stderr, "orvane: %s\nTry 'orvane --help'.\n", line.error.c_str());
+        return 2;
+    }
     orvane::forms::setUpApplication(app);
 
     using orvane::windows::orvane_1;
     auto& windows = orvane::app::windows();
     windows.refer<orvane_1>().load();
     windows.show<orvane_1>();
+    if (line.file) {
+        // Once the window is up, as if the user chose the file's drive, folder and file.
+        QTimer::singleShot(0, [&windows, file = *line.file] {
+            if (auto* main = windows.find<orvane_1>()) main->openFile(file);
+        });
+    }
     const int status = app.exec();
     // The windows the model discarded on the way out go now, before the application does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

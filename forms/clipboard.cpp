@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace orvane::forms {
 
@@ -24,9 +25,15 @@ namespace {
 
 const QString kQtImage = QStringLiteral("application/x-qt-image");
 const QString kPng = QStringLiteral("image/png");
+const QString kBmp = QStringLiteral("image/bmp");
 
-// Offers some targets as fixed bytes and makes the pixel ones only when a program asks: encoding a large
-// picture as PNG takes far longer than the copy itself.
+using Dib = std::shared_ptr<const std::vector<uint8_t>>;
+Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf);
+Result<QByteArray> bmpFile(const std::vector<uint8_t>& dib);
+
+// Offers some targets as fixed bytes and makes the others only when a program asks: encoding a large picture
+// takes far longer than the copy itself. Nothing here keeps a decoded copy of the picture between requests:
+// each is made from the picture for the request and let go, so a huge bitmap is held decoded once at most.
 class PictureMimeData final : public QMimeData {
   public:
     PictureMimeData(std::shared_ptr<const Picture> picture, BitmapOf bitmapOf, QStringList lazy)
@@ -40,25 +47,27 @@ class PictureMimeData final : public QMimeData {
   protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         if (!lazy_.contains(mime)) return QMimeData::retrieveData(mime, type);
-        if (mime == kQtImage) return bitmap();
+        if (mime == kQtImage) return bitmapOf_(*picture_);
+        if (mime == kBmp) {
+            // The picture's own DIB where it has one, as for CF_DIB, so a bitmap is never decoded for it.
+            Result<Dib> dib = dibOf(*picture_, bitmapOf_);
+            if (!dib) return QByteArray();
+            Result<QByteArray> file = bmpFile(*dib.value());
+            return file ? file.value() : QByteArray();
+        }
         if (png_.isNull()) {
             QBuffer buffer(&png_);
             buffer.open(QIODevice::WriteOnly);
-            QImageWriter(&buffer, "png").write(bitmap());
+            // Qt's writer reads the straight pixels row by row; asked for another compression it copies them.
+            QImageWriter(&buffer, "png").write(bitmapOf_(*picture_));
         }
         return png_;
     }
 
   private:
-    QImage bitmap() const {
-        if (bitmap_.isNull()) bitmap_ = bitmapOf_(*picture_);
-        return bitmap_;
-    }
-
     std::shared_ptr<const Picture> picture_;
     BitmapOf bitmapOf_;
     QStringList lazy_;
-    mutable QImage bitmap_;
     mutable QByteArray png_;
 };
 
@@ -85,8 +94,6 @@ pictures::Image toImage(const QImage& source) {
     return image;
 }
 
-using Dib = std::shared_ptr<const std::vector<uint8_t>>;
-
 // The picture as a packed DIB: the file's own for a bitmap (shared, not copied), otherwise its pixels at
 // 32 bpp.
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf) {
@@ -98,6 +105,28 @@ Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf) {
     return Dib(std::make_shared<const std::vector<uint8_t>>(std::move(made).value()));
 }
 
+// A BMP file of the packed DIB: its file header, then the DIB exactly as given, in one buffer.
+Result<QByteArray> bmpFile(const std::vector<uint8_t>& dib) {
+    Result<pictures::DibLayout> layout = pictures::readDibLayout(dib);
+    if (!layout) return layout.error();
+    constexpr qsizetype kFileHeader = 14;
+    if (dib.size() > size_t(std::numeric_limits<int32_t>::max()) - kFileHeader)
+        return Error{ErrorKind::TooManyPixels, "the bitmap is too large for a BMP file"};
+    QByteArray file(kFileHeader + qsizetype(dib.size()), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uint8_t*>(file.data());
+    const auto put32 = [](uint8_t* at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out + 2, uint32_t(file.size()));
+    put32(out + 6, 0); // two reserved words
+    put32(out + 10, uint32_t(kFileHeader) + layout.value().bitsOffset);
+    std::memcpy(out + kFileHeader, dib.data(), dib.size());
+    return file;
+}
+
 } // namespace
 
 Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> picture,
@@ -106,17 +135,19 @@ Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> 
     const Picture& p = *picture;
     switch (format) {
     case ClipboardFormat::Bitmap:
+        // Qt's image stands for every image target its writers know; BMP and PNG are made here, from the
+        // picture as it is held, without the copies Qt's conversions would make of a huge one.
         return std::unique_ptr<QMimeData>(
-            new PictureMimeData(std::move(picture), std::move(bitmapOf), {kQtImage}));
+            new PictureMimeData(std::move(picture), std::move(bitmapOf), {kQtImage, kBmp, kPng}));
 
     case ClipboardFormat::Dib: {
         Result<Dib> dib = dibOf(p, bitmapOf);
         if (!dib) return dib.error();
-        Result<std::vector<uint8_t>> file = pictures::bmpFileFromDib(*dib.value());
+        Result<QByteArray> file = bmpFile(*dib.value());
         if (!file) return file.error();
         auto data =
             std::make_unique<PictureMimeData>(std::move(picture), std::move(bitmapOf), QStringList{kPng});
-        data->setData(QStringLiteral("image/bmp"), toByteArray(file.value()));
+        data->setData(kBmp, file.value());
         return std::unique_ptr<QMimeData>(std::move(data));
     }
 

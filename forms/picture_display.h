@@ -1,6 +1,7 @@
 #pragma once
 // A picture display: shows its picture scaled to fill its whole box (the aspect is not kept); the box never
-// changes for the picture. The scaled picture is made once per picture and box size, never per paint.
+// changes for the picture. The scaled picture is made once per picture and box size, never per paint, and
+// may be made off the window's thread.
 
 #include <QImage>
 #include <QSize>
@@ -10,24 +11,45 @@
 
 namespace orvane::pictures {
 struct Picture;
+namespace wmf {
+class Metafile;
 }
+} // namespace orvane::pictures
 
 namespace orvane::forms {
 
-// The picture's image at its natural size as Qt draws it fastest: an opaque bitmap as RGB32, one with
-// transparency premultiplied, sharing the picture's pixels where it can; a metafile rendered at its natural
-// size; a bitmap kept as its DIB alone decoded from it. For an icon, the entry given by entrySize (its
-// nearest entry), or its full entry when that is empty.
-QImage naturalImage(const pictures::Picture& picture, QSize entrySize = {});
+// The metafile drawn by the picture facility's canvas at the given size in device pixels (at its natural size
+// when pixels is empty), as a QImage of straight ARGB32 around the canvas's own pixels. Null when it cannot
+// be drawn at that size. Safe on any thread.
+QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels = {});
+
+// The picture's image at its natural size in straight or opaque ARGB32, wrapping the picture's own pixels
+// (no copy): an opaque bitmap as RGB32, one with transparency as ARGB32; a metafile drawn at its natural
+// size times ratio (device pixels); a bitmap kept as its DIB alone decoded from it. For an icon, the entry
+// given by entrySize (its nearest entry), or its full entry when that is empty. Safe on any thread.
+QImage naturalImage(const pictures::Picture& picture, QSize entrySize = {}, qreal ratio = 1);
 
 class PictureDisplay : public QWidget {
     Q_OBJECT
   public:
     explicit PictureDisplay(QWidget* parent = nullptr);
 
-    // Shows the picture; of an icon, the entry nearest iconEntry (the icon-size preview asks for 32 x 32), or
-    // with none given its largest. Of a bitmap the display keeps its DIB, not its decoded pixels:
-    // naturalImage() decodes them again from it.
+    // What a display shows of a picture: the picture as the display keeps it (of a bitmap its DIB, not its
+    // decoded pixels: naturalImage() decodes them again from it) and its pixels scaled to the box.
+    struct Shown {
+        std::shared_ptr<const pictures::Picture> picture;
+        QImage scaled;
+    };
+    // Makes what the display shows of the picture in a box of the given device pixels (see pixels()); of an
+    // icon, the entry nearest iconEntry, or with none given its largest. Touches no widget: safe on any
+    // thread, so the window need not wait for it.
+    static Shown draw(std::shared_ptr<const pictures::Picture> picture, QSize pixels, QSize iconEntry = {});
+    // The box inside the border in device pixels, as draw() wants it.
+    QSize pixels() const;
+
+    // Shows what draw() made (drawn again here should the box have changed since).
+    void setPicture(Shown shown, QSize iconEntry = {});
+    // Shows the picture, drawing it here and now.
     void setPicture(std::shared_ptr<const pictures::Picture> picture, QSize iconEntry = {});
     const std::shared_ptr<const pictures::Picture>& picture() const { return picture_; }
 
@@ -49,7 +71,7 @@ class PictureDisplay : public QWidget {
     std::shared_ptr<const pictures::Picture> picture_;
     QSize entrySize_;
     QImage scaled_;
-    QSize scaledArea_; // the box size scaled_ was made for
+    QSize scaledPixels_; // the device size scaled_ was made for
     bool border_ = false;
 };
 

@@ -17,7 +17,10 @@ void setWindowClass(QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return;
-    const auto id = xcb_window_t(window.winId());
+    // Only a native window Qt has made: winId() would make one, and for a window with a parent (a message
+    // box) it would make every other child of that parent native too.
+    const auto id = xcb_window_t(window.internalWinId());
+    if (!id) return;
 
     QByteArray instance;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(

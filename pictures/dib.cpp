@@ -14,11 +14,6 @@ using namespace dib;
 
 namespace dib {
 
-// Compressed data (run-length or Huffman; the compressed stream is biSizeImage bytes when that is given and
-// fits) may claim up to this many pixels whatever its length, and more only in proportion to it.
-constexpr size_t kCompressedPixelsFree = size_t(1) << 24;
-constexpr size_t kCompressedPixelsPerByte = 4096;
-
 Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<const uint8_t> bits,
                          const Codecs& codecs) {
     if (h.compression == Compression::Jpeg || h.compression == Compression::Png) {

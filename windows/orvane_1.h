@@ -3,6 +3,8 @@
 
 #include "forms/form.h"
 
+#include <string>
+
 namespace orvane::windows {
 
 class orvane_1 : public forms::Form {
@@ -12,6 +14,11 @@ class orvane_1 : public forms::Form {
 
     // The load step, run once at start-up before the window is first shown.
     void load();
+
+    // The file the program was asked to open (a path, relative to the current folder or not): as if the
+    // user chose its drive, its folder and then the file itself. A file that does not exist, or whose
+    // folder cannot be read, is reported and the lists stay.
+    void openFile(const std::string& file);
 
   private:
     void Command7_Click();

@@ -7,9 +7,17 @@
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
+#include "forms/folder_reading.h"
 #include "forms/message_box.h"
+#include "windows/orvane_1_picture.h"
 
 #include <QCheckBox>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace orvane::windows {
 
@@ -62,6 +70,45 @@ void orvane_1::Drive1_Change() {
 
 void orvane_1::Dir1_Change() {
     control<forms::FileList>("File1")->setPath(control<forms::FolderList>("Dir1")->path());
+}
+
+void orvane_1::openFile(const std::string& file) {
+    // Made absolute lexically, as the user named it: a symbolic link in the path stays as given.
+    std::string path = file;
+    if (!path.starts_with('/')) {
+        std::error_code ec;
+        path = std::filesystem::current_path(ec).native() + "/" + path;
+    }
+    path = forms::normalFolder(path);
+    const std::string folder = forms::parentFolder(path);
+    const std::string name(forms::lastComponent(path));
+
+    struct stat st {};
+    int error = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+    if (!error) error = forms::folderOpenError(folder);
+    if (error) {
+        forms::messageBox(QStringLiteral("Cannot open the file \"%1\": %2.")
+                              .arg(forms::displayText(path), forms::errorText(error)),
+                          forms::Exclamation, kProgramTitle, this);
+        return;
+    }
+    // The drive (its step moves the folder list to the drive), the folder (its step moves the file list),
+    // then the file: the file list's selection runs the preview sequence, as the user's click does. A file
+    // that the pattern does not list is previewed all the same, by its path.
+    control<forms::DriveList>("Drive1")->setDrive(folder);
+    control<forms::FolderList>("Dir1")->setPath(folder);
+    auto* files = control<forms::FileList>("File1");
+    const auto& names = files->names();
+    const auto listed = std::find(names.begin(), names.end(), name);
+    if (listed == names.end()) {
+        previewFile(*this, path);
+        return;
+    }
+    const int row = int(listed - names.begin());
+    // Selecting the row that is already current moves nothing, and so reports nothing.
+    const bool moves = files->currentIndex().row() != row;
+    files->setSelectedRow(row);
+    if (!moves) File1_Click(*this);
 }
 
 // A drive or folder that cannot be read: the user is told which and why, and the lists stay at the last

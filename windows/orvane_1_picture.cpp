@@ -7,17 +7,20 @@
 #include "forms/folder_reading.h"
 #include "forms/message_box.h"
 #include "forms/picture_display.h"
+#include "forms/picture_work.h"
 #include "forms/program_start.h"
-#include "pictures/qt/qt_pictures.h"
+#include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace orvane::windows {
 
@@ -35,50 +38,117 @@ std::string toStd(const QByteArray& bytes) {
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-// One load of the picture at the path. A load that fails is reported here, naming the path and saying what
-// is wrong, and gives null: the caller's remaining steps are then not run, and the program carries on.
-std::shared_ptr<const Picture> loadPicture(orvane_1& window, const std::string& path) {
-    pictures::Result<Picture> loaded = pictures::loadFile(path);
-    if (!loaded) {
-        messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
-                       .arg(forms::displayText(path), QString::fromStdString(loaded.error().message)),
-                   Exclamation, kProgramTitle, &window);
-        return nullptr;
-    }
-    return std::make_shared<const Picture>(std::move(loaded).value());
+// The previews' loads in flight: a newer selection or "&View" supersedes them.
+forms::Supersession& previewLoads() {
+    static forms::Supersession loads;
+    return loads;
+}
+// The view window's load: only a later "&View" supersedes it.
+forms::Supersession& viewLoads() {
+    static forms::Supersession loads;
+    return loads;
 }
 
-// Steps 1 to 3 of a selection and of "&View"; false once a load has failed.
-bool previewSequence(orvane_1& window) {
-    auto* file1 = window.control<forms::FileList>("File1");
+// What a load is for: the previews, and for a "&View" click its view window, whose load follows the previews'
+// ones even when a selection has superseded those for the previews.
+struct Choice {
+    forms::Ticket previews;
+    forms::Ticket view; // none for a selection
+    bool wanted() const { return previews.current() || view.current(); }
+};
+
+// One load of the picture at the path, with its drawing for its control, off the window's thread; then, on
+// it, show(drawn) while the choice is still wanted and the receiver is there. A load that fails is reported,
+// naming the path and saying what is wrong, and the steps after it are not run: show is not called. A
+// superseded load says nothing.
+template <class Draw, class Show>
+void loadPicture(QObject* receiver, orvane_1& window, const Choice& choice, std::string path, Draw draw,
+                 Show show) {
+    using Drawn = decltype(draw(std::shared_ptr<const Picture>()));
+    forms::offThread(
+        receiver,
+        [choice, path, draw]() -> std::optional<pictures::Result<Drawn>> {
+            if (!choice.wanted()) return std::nullopt; // superseded before it began
+            pictures::Result<Picture> loaded = pictures::loadFile(path);
+            if (!loaded) return loaded.error();
+            if (!choice.wanted()) return std::nullopt;
+            return draw(std::make_shared<const Picture>(std::move(loaded).value()));
+        },
+        [main = QPointer<orvane_1>(&window), choice, path,
+         show](std::optional<pictures::Result<Drawn>> made) {
+            if (!made || !choice.wanted()) return;
+            if (!*made) {
+                messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
+                               .arg(forms::displayText(path), QString::fromStdString(made->error().message)),
+                           Exclamation, kProgramTitle, main);
+                return;
+            }
+            show(std::move(*made).value());
+        });
+}
+
+// A load into a picture display: what it shows is drawn off the window's thread, for the box's size at the
+// time of the request.
+template <class Then>
+void loadInto(orvane_1& window, const Choice& choice, const std::string& path, const char* image,
+              QSize iconEntry, Then then) {
+    auto* display = window.control<forms::PictureDisplay>(image);
+    const QSize pixels = display->pixels();
+    loadPicture(
+        &window, window, choice, path,
+        [pixels, iconEntry](std::shared_ptr<const Picture> picture) {
+            return forms::PictureDisplay::draw(std::move(picture), pixels, iconEntry);
+        },
+        [display, choice, iconEntry, then](forms::PictureDisplay::Shown shown) {
+            if (choice.previews.current()) display->setPicture(std::move(shown), iconEntry);
+            then();
+        });
+}
+
+// Steps 1 to 3 of a selection and of "&View", step 1 writing the path into Label1 at once. The loads read it
+// back from Label1 and run on: each picture goes to its image when it is made, and then(path) follows both.
+template <class Then>
+void previewSequence(orvane_1& window, const Choice& choice, const std::string& pathFound, Then then) {
     auto* label1 = window.control<QLabel>("Label1");
-    setPathText(*label1, pathRule(file1->path(), file1->fileName()));
+    setPathText(*label1, pathFound);
 
-    std::shared_ptr<const Picture> picture = loadPicture(window, pathText(*label1));
-    if (!picture) return false;
-    window.control<forms::PictureDisplay>("Image1")->setPicture(std::move(picture));
-
-    if (window.control<QCheckBox>("Check1")->checkState() == Qt::Checked) {
-        picture = loadPicture(window, pathText(*label1));
-        if (!picture) return false;
+    const std::string path = pathText(*label1);
+    const bool iconSize = window.control<QCheckBox>("Check1")->checkState() == Qt::Checked;
+    loadInto(window, choice, path, "Image1", {}, [&window, choice, path, iconSize, then] {
+        if (!iconSize) return then(path);
         // The icon-size preview: of an icon, the entry nearest 32 x 32.
-        window.control<forms::PictureDisplay>("Image2")->setPicture(std::move(picture), QSize(32, 32));
-    }
-    return true;
+        loadInto(window, choice, path, "Image2", QSize(32, 32), [path, then] { then(path); });
+    });
 }
 
-// Steps 4 to 7 of "&View".
+// The same with the path rule over File1's folder and selection.
+template <class Then> void previewSequence(orvane_1& window, const Choice& choice, Then then) {
+    auto* file1 = window.control<forms::FileList>("File1");
+    previewSequence(window, choice, pathRule(file1->path(), file1->fileName()), then);
+}
+
+// Steps 4 and 5 of "&View", at the click: the old view window goes, a fresh one is made, hidden and titled.
 void viewSequence(orvane_1& window) {
     app::WindowModel& windows = app::windows();
     windows.discard<orvane_3>();
-    const QLabel& label1 = *window.control<QLabel>("Label1");
     // Referring to the absent window makes it afresh, hidden, at its stored position and size.
-    orvane_3& view = windows.refer<orvane_3>();
-    view.setWindowTitle(label1.text());
-    std::shared_ptr<const Picture> picture = loadPicture(window, pathText(label1));
-    if (!picture) return;
-    view.setBackgroundPicture(*picture);
-    windows.show<orvane_3>();
+    windows.refer<orvane_3>().setWindowTitle(window.control<QLabel>("Label1")->text());
+}
+
+// Steps 6 and 7 of "&View", once the previews' loads have taken effect: the third load, drawn off the
+// window's thread, becomes the view window's background, and the window shows.
+void viewPicture(orvane_1& window, const Choice& choice, const std::string& path) {
+    // Only a later "&View" supersedes this load, and that discards this very window first.
+    orvane_3* view = app::windows().find<orvane_3>();
+    if (!view) return;
+    const qreal ratio = view->devicePixelRatioF();
+    loadPicture(
+        view, window, Choice{.view = choice.view}, path,
+        [ratio](std::shared_ptr<const Picture> picture) { return orvane_3::drawBackground(*picture, ratio); },
+        [view](QImage background) {
+            view->setBackground(std::move(background));
+            app::windows().show<orvane_3>();
+        });
 }
 
 } // namespace
@@ -106,11 +176,18 @@ std::string pathText(const QLabel& label) {
 }
 
 void File1_Click(orvane_1& window) {
-    previewSequence(window);
+    previewSequence(window, Choice{.previews = previewLoads().take()}, [](const std::string&) {});
+}
+
+void previewFile(orvane_1& window, const std::string& path) {
+    previewSequence(window, Choice{.previews = previewLoads().take()}, path, [](const std::string&) {});
 }
 
 void Command1_Click(orvane_1& window) {
-    if (previewSequence(window)) viewSequence(window);
+    const Choice choice{.previews = previewLoads().take(), .view = viewLoads().take()};
+    previewSequence(window, choice,
+                    [&window, choice](const std::string& path) { viewPicture(window, choice, path); });
+    viewSequence(window);
 }
 
 void Command2_Click(orvane_1& window) {

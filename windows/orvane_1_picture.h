@@ -25,6 +25,8 @@ std::string pathText(const QLabel& label);
 
 // A file selected in File1: the preview sequence.
 void File1_Click(orvane_1& window);
+// The preview sequence on a path given whole rather than built from File1's folder and selection.
+void previewFile(orvane_1& window, const std::string& path);
 // "&View": the preview sequence, then the full-size view sequence.
 void Command1_Click(orvane_1& window);
 // "&Copy": Image1's picture to the clipboard in the format Combo1's text chooses; icons are refused.

@@ -29,8 +29,16 @@ orvane_3::orvane_3() : Form(settings, {}, programIcon()) {
 }
 
 void orvane_3::setBackgroundPicture(const pictures::Picture& picture) {
-    background_ = naturalImage(picture);
-    background_.setDevicePixelRatio(1); // one picture pixel to one logical pixel, as at 96 dpi
+    setBackground(drawBackground(picture, devicePixelRatioF()));
+}
+
+QImage orvane_3::drawBackground(const pictures::Picture& picture, qreal ratio) {
+    // A bitmap's pixel is one logical pixel, as at 96 dpi; a metafile comes at ratio device pixels a unit.
+    return naturalImage(picture, {}, ratio);
+}
+
+void orvane_3::setBackground(QImage image) {
+    background_ = std::move(image);
     update();
 }
 
@@ -39,9 +47,11 @@ void orvane_3::paintEvent(QPaintEvent* event) {
     if (background_.isNull()) return;
     // The grey is already filled in; only the exposed part of the picture is drawn over it.
     QPainter painter(this);
-    const QRegion covered = event->region() & QRect(QPoint(0, 0), background_.size());
+    const qreal ratio = background_.devicePixelRatio();
+    const QSize logical = (QSizeF(background_.size()) / ratio).toSize();
+    const QRegion covered = event->region() & QRect(QPoint(0, 0), logical);
     for (const QRect& r : covered)
-        painter.drawImage(r, background_, r);
+        painter.drawImage(r, background_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 } // namespace orvane::windows

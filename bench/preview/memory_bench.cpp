@@ -6,6 +6,7 @@
 #include "big_bitmap.h"
 #include "forms/application.h"
 #include "forms/file_list.h"
+#include "forms/picture_work.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"
@@ -44,6 +45,7 @@ void BM_PeakWithViewOpen(benchmark::State& state) {
         // The selection runs the preview sequence (two loads), then "&View" (three more).
         file1->setSelectedRow(int(std::find(names.begin(), names.end(), name) - names.begin()));
         windows::Command1_Click(window);
+        forms::finishPictureWork();
         app::windows().find<windows::orvane_3>()->repaint();
         QCoreApplication::processEvents();
     }

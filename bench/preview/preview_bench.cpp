@@ -7,6 +7,7 @@
 #include "forms/application.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
+#include "forms/picture_work.h"
 #include "pictures/qt/qt_pictures.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
@@ -74,6 +75,7 @@ void BM_SelectPreviewPainted(benchmark::State& state) {
     auto* image1 = window.control<forms::PictureDisplay>("Image1");
     measure(state, [&] {
         windows::File1_Click(window);
+        forms::finishPictureWork();
         image1->repaint();
     });
     app::windows().discardAll();
@@ -84,6 +86,7 @@ void BM_ViewChecked(benchmark::State& state) {
     auto& window = mainWindow(true);
     measure(state, [&] {
         windows::Command1_Click(window);
+        forms::finishPictureWork();
         window.control<forms::PictureDisplay>("Image1")->repaint();
         window.control<forms::PictureDisplay>("Image2")->repaint();
         app::windows().find<windows::orvane_3>()->repaint();

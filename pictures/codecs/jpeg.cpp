@@ -17,13 +17,6 @@ namespace orvane::pictures {
 
 namespace {
 
-// Past 2^24 pixels a stream must hold at least a byte per 4096 pixels: a flat grey baseline JPEG needs
-// about one per 200, so only a stream that claims far more than it holds is refused.
-constexpr uint64_t kFreePixels = uint64_t(1) << 24;
-constexpr uint64_t kPixelsPerByte = 4096;
-// A progressive stream may repeat its scans; real files have about ten, a hostile one thousands, each a
-// pass over the whole picture.
-constexpr int kMaxScans = 256;
 // What libjpeg may allocate for itself (a progressive stream keeps every coefficient): the pixel cap's bytes.
 constexpr long kMaxLibraryBytes = long(kMaxPixels * 4);
 
@@ -40,7 +33,8 @@ void onMessage(j_common_ptr, int) {}
 void onOutput(j_common_ptr) {}
 
 void onProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
         onFatal(cinfo);
 }
 
@@ -119,7 +113,9 @@ Result<Image> decodeJpeg(std::span<const uint8_t> bytes) {
     if (width == 0 || height == 0) return damaged();
     const uint64_t count = width * height;
     if (auto tooMany = checkPixelCount(width, height)) return *tooMany;
-    if (count > kFreePixels && count / kPixelsPerByte > bytes.size())
+    // A flat grey baseline JPEG needs about a byte per 200 pixels: only a stream that claims far more than it
+    // holds is refused.
+    if (count > kCompressedPixelsFree && count / kCompressedPixelsPerByte > bytes.size())
         return Error{ErrorKind::Corrupt,
                      "the embedded JPEG data is too short for a " + sizeText(width, height) + " picture"};
 

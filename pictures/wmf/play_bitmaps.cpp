@@ -2,6 +2,8 @@
 // player's own per-bitmap cap, and the ternary raster operations brought down to what the canvas draws.
 
 #include "pictures/dib.h"
+#include "pictures/dib_info.h"
+#include "pictures/limits.h"
 #include "pictures/wmf/player_impl.h"
 
 #include <algorithm>
@@ -27,15 +29,17 @@ constexpr Rgb kStaticColors[20] = {
 std::vector<uint8_t> resolvePaletteColors(std::span<const uint8_t> dib, const DibInfo& info,
                                           const std::vector<Rgb>& palette) {
     std::vector<uint8_t> out;
-    if (info.headerSize == 12 || info.colors == 0) {
+    const uint64_t colors =
+        info.bitCount <= 8 ? std::min(info.tableCount, uint64_t(1) << info.bitCount) : info.tableCount;
+    if (info.kind == DibHeaderKind::Core || colors == 0) {
         out.assign(dib.begin(), dib.end());
         return out;
     }
     ByteReader r(dib);
-    const size_t tableAt = info.headerSize;
-    if (!r.has(tableAt, size_t(info.colors) * 2)) return {};
+    const size_t tableAt = info.tableOffset;
+    if (!r.has(tableAt, size_t(colors) * 2)) return {};
     out.assign(dib.begin(), dib.begin() + std::ptrdiff_t(tableAt));
-    for (uint32_t k = 0; k < info.colors; ++k) {
+    for (size_t k = 0; k < colors; ++k) {
         const uint16_t index = r.u16(tableAt + k * 2);
         const Rgb c = palette.empty() ? 0 : palette[index % palette.size()];
         out.push_back(uint8_t(c));
@@ -43,7 +47,7 @@ std::vector<uint8_t> resolvePaletteColors(std::span<const uint8_t> dib, const Di
         out.push_back(uint8_t(c >> 16));
         out.push_back(0);
     }
-    auto bits = r.rest(tableAt + size_t(info.colors) * 2);
+    auto bits = r.rest(tableAt + size_t(colors) * 2);
     out.insert(out.end(), bits.begin(), bits.end());
     return out;
 }
@@ -81,35 +85,62 @@ RectF normalized(const RectF& r) {
 
 // Source rectangle in the decoded (top-down) image: a bottom-up DIB counts its source y from the bottom.
 RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, double ws, double hs) {
-    if (info.height > 0) ys = image.height - ys - hs;
+    if (!info.topDown()) ys = image.height - ys - hs;
     return {xs, ys, ws, hs};
 }
 
-} // namespace
-
-DibInfo readDibInfo(std::span<const uint8_t> dib) {
-    ByteReader r(dib);
-    DibInfo info;
-    info.headerSize = r.u32(0);
-    if (info.headerSize == 12) {
-        info.width = r.u16(4);
-        info.height = int16_t(r.u16(6));
-        info.bitCount = r.u16(10);
-        info.colors = info.bitCount <= 8 ? 1u << info.bitCount : 0;
-    } else if (info.headerSize >= 40 && info.headerSize <= 124) {
-        info.width = r.i32(4);
-        info.height = r.i32(8);
-        info.bitCount = r.u16(14);
-        info.compression = r.u32(16);
-        const uint32_t used = r.u32(32);
-        info.colors = used ? used : (info.bitCount <= 8 ? 1u << info.bitCount : 0);
-        if (info.bitCount <= 8) info.colors = std::min(info.colors, 1u << info.bitCount);
-    } else {
-        return info;
+// The pixel size a PNG (its IHDR) or a JPEG (its first frame header) states, read before it is decoded so
+// that the player's cap holds whatever the DIB's own header says; nothing when it cannot be read.
+std::optional<uint64_t> embeddedPixels(std::span<const uint8_t> data, bool jpeg) {
+    ByteReader r(data);
+    auto be16 = [&](size_t at) { return uint32_t(r.u8(at)) << 8 | r.u8(at + 1); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    if (!jpeg) {
+        static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        for (size_t k = 0; k < 8; ++k)
+            if (r.u8(k) != kSignature[k]) return std::nullopt;
+        const uint64_t w = be32(16), h = be32(20);
+        if (!r.ok() || be32(12) != 0x49484452) return std::nullopt; // "IHDR"
+        return w * h;
     }
-    info.ok = r.ok() && info.width > 0 && info.height != 0 && info.height != INT32_MIN;
+    if (be16(0) != 0xFFD8) return std::nullopt;
+    size_t at = 2;
+    while (r.ok() && at + 4 <= r.size()) {
+        if (r.u8(at) != 0xFF) return std::nullopt;
+        const uint8_t marker = r.u8(at + 1);
+        if (marker == 0xFF) { // fill
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            at += 2;
+            continue;
+        }
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            const uint64_t h = be16(at + 5), w = be16(at + 7);
+            if (!r.ok()) return std::nullopt;
+            return w * h;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt; // the scan, or the end, before a frame
+        at += 2 + be16(at + 2);
+    }
+    return std::nullopt;
+}
+
+// The headers GDI plays from a metafile: the core one and Windows' from 40 bytes on (not OS/2 2.x's shorter
+// forms), with sides a picture can have.
+std::optional<DibInfo> readPlayableDib(std::span<const uint8_t> dib) {
+    Result<DibInfo> read = readDibInfo(dib);
+    if (!read) return std::nullopt;
+    const DibInfo& info = read.value();
+    if (info.kind != DibHeaderKind::Core && info.headerSize < 40) return std::nullopt;
+    if (info.width <= 0 || info.height == 0 || info.height == INT32_MIN) return std::nullopt;
     return info;
 }
+
+} // namespace
 
 // An old device-dependent bitmap (BITMAP16: type, width, height, width in bytes, planes, bits per pixel,
 // bits) as the packed DIB the decoder takes. Monochrome ones take the text and background colours.
@@ -120,21 +151,15 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
     if (!c.ok() || width <= 0 || height <= 0 || widthBytes <= 0 || planes != 1) return {};
     if (bitsPixel != 1 && bitsPixel != 4 && bitsPixel != 8 && bitsPixel != 24 && bitsPixel != 32) return {};
     if (uint64_t(width) * bitsPixel > uint64_t(widthBytes) * 8) return {};
-    if (uint64_t(width) * uint64_t(height) > kMaxBitmapPixels) return {};
+    if (!pixelCountFits(uint64_t(width), uint64_t(height), kMaxBitmapPixels)) return {};
     const size_t stride = (size_t(width) * bitsPixel + 31) / 32 * 4;
     auto bits = c.bytes(size_t(widthBytes) * size_t(height));
     if (!c.ok()) return {};
     const uint32_t colors = bitsPixel <= 8 ? 1u << bitsPixel : 0;
-    std::vector<uint8_t> dib(40 + colors * 4 + stride * size_t(height), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            dib[at + k] = uint8_t(v >> (8 * k));
-    };
-    put32(0, 40);
-    put32(4, uint32_t(width));
-    put32(8, uint32_t(-height)); // device bitmaps are top-down
-    dib[12] = 1;
-    dib[14] = uint8_t(bitsPixel);
+    std::vector<uint8_t> dib;
+    // Device bitmaps are top-down.
+    writeDibHeader(dib, {.width = width, .height = -height, .bitCount = uint16_t(bitsPixel)});
+    dib.resize(40 + colors * 4 + stride * size_t(height), 0);
     auto putColor = [&](uint32_t k, Rgb rgb) {
         dib[40 + k * 4] = uint8_t(rgb);
         dib[40 + k * 4 + 1] = uint8_t(rgb >> 8);
@@ -166,7 +191,7 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
         fillRect(normalized(dst), canvasBrush(), *op);
         return;
     }
-    if (!image.pixels || clipEmpty()) return;
+    if (!image.pixels || !reachCanvas()) return;
     if (!spend(uint64_t(std::abs(dst.width) * std::abs(dst.height)) / 16)) return;
     applyClip();
     if (auto op = sourceOnly(rop3)) {
@@ -202,18 +227,34 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
 }
 
 std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info) {
-    info = readDibInfo(dib);
-    if (!info.ok) {
+    const std::optional<DibInfo> read = readPlayableDib(dib);
+    if (!read) {
         skip("its bitmap's header is not one the player reads");
         return std::nullopt;
     }
-    const uint64_t pixels = uint64_t(info.width) * uint64_t(std::abs(info.height));
-    if (pixels > kMaxBitmapPixels) {
-        skip("its bitmap of " + std::to_string(info.width) + " \u00d7 " +
-             std::to_string(std::abs(info.height)) + " pixels is over the player's cap");
+    info = *read;
+    const uint64_t width = uint64_t(info.width), rows = info.rows();
+    if (!pixelCountFits(width, rows, kMaxBitmapPixels)) {
+        skip("its bitmap of " + sizeText(width, rows) + " pixels is over the player's cap");
         return std::nullopt;
     }
-    if (!spend(pixels)) return std::nullopt;
+    if (info.compressionCode == gdi::BiJpeg || info.compressionCode == gdi::BiPng) {
+        // The stream follows the header (and a colour table, which such bitmaps rarely have).
+        const bool jpeg = info.compressionCode == gdi::BiJpeg;
+        const uint64_t at = info.bitsOffset;
+        const auto stated =
+            embeddedPixels(at < dib.size() ? dib.subspan(at) : std::span<const uint8_t>{}, jpeg);
+        if (!stated) {
+            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") + " data is damaged");
+            return std::nullopt;
+        }
+        if (*stated > kMaxBitmapPixels) {
+            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") +
+                 " picture is over the player's cap");
+            return std::nullopt;
+        }
+    }
+    if (!spend(width * rows)) return std::nullopt;
     std::vector<uint8_t> rewritten;
     if (usage == gdi::DibPalColors) {
         rewritten = resolvePaletteColors(dib, info, currentPalette());
@@ -223,9 +264,14 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         }
         dib = rewritten;
     }
-    auto image = decodePackedDib(dib);
+    auto image = decodePackedDib(dib, options_.codecs);
     if (!image.ok()) {
         skip("its bitmap cannot be decoded: " + image.error().message);
+        return std::nullopt;
+    }
+    const Image& decoded = image.value();
+    if (uint64_t(decoded.width) * uint64_t(decoded.height) > kMaxBitmapPixels) {
+        skip("its bitmap is over the player's cap");
         return std::nullopt;
     }
     return std::move(image).value();
@@ -334,18 +380,17 @@ void Player::setDibToDevice(ByteCursor& c) {
     const double ys = c.i16(), xs = c.i16(), h = c.i16(), w = c.i16(), yd = c.i16(), xd = c.i16();
     if (!c.ok()) return;
     std::span<const uint8_t> dib = c.rest();
-    const DibInfo whole = readDibInfo(dib);
-    if (!whole.ok) {
+    const std::optional<DibInfo> whole = readPlayableDib(dib);
+    if (!whole) {
         skip("its bitmap's header is not one the player reads");
         return;
     }
     std::vector<uint8_t> partial;
-    const int64_t fullHeight = whole.height < 0 ? -whole.height : whole.height;
-    const bool part = scans > 0 && scans < fullHeight && whole.compression == gdi::BiRgb;
+    const bool part = scans > 0 && uint64_t(scans) < whole->rows() && whole->compressionCode == gdi::BiRgb;
     if (part) {
         partial.assign(dib.begin(), dib.end());
-        const int64_t height = whole.height < 0 ? -scans : scans;
-        if (whole.headerSize == 12) {
+        const int64_t height = whole->topDown() ? -scans : scans;
+        if (whole->kind == DibHeaderKind::Core) {
             partial[6] = uint8_t(height), partial[7] = uint8_t(height >> 8);
         } else {
             for (int k = 0; k < 4; ++k)
@@ -358,7 +403,7 @@ void Player::setDibToDevice(ByteCursor& c) {
     if (!image) return;
     const double first = part ? startScan : 0;                   // the first scan the bits hold
     double top = ys - first;                                     // top-down: from the top
-    if (info.height > 0) top = first + image->height - (ys + h); // bottom-up: from the bottom
+    if (!info.topDown()) top = first + image->height - (ys + h); // bottom-up: from the bottom
     const PointF a = toCanvas(xd, yd);
     // The width and height are device pixels of the natural size.
     blit(*image, {xs, top, w, h}, {a.x, a.y, w * kx_, h * ky_}, gdi::kSrcCopy);

@@ -88,12 +88,17 @@ TEST_F(Supported, WhyNotAgainBringsTheOneWindowToTheFrontWhereItIs) {
     EXPECT_EQ(support.geometry().topLeft(), QPoint(500, centred.y()));
 }
 
-TEST_F(Supported, OkOrTheFrameDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
+TEST_F(Supported, OkOrEnterOrTheFrameDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
     const struct {
         const char* way;
         std::function<void(orvane_4&)> leave;
     } ways[] = {
         {"OK!", [](orvane_4& w) { click(w, "Command1"); }},
+        {"Enter on OK!, which has the focus",
+         [](orvane_4& w) {
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+         }},
         {"the frame's close command", [](orvane_4& w) { w.windowHandle()->close(); }},
     };
     for (const auto& w : ways) {

@@ -26,6 +26,11 @@ sleep 0.3
 read -r _ _ w2 h2 < <(frame "$id")
 [ "$w2" = "$w" ] && [ "$h2" = "$h" ] || fail "resized to ${w2}x$h2"
 
+# The class the desktop entry names, so that the desktop knows the window for Orvane's.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../desktop/org.orvane.Orvane.desktop")
+class=$(xprop -id "$id" WM_CLASS)
+[ "$class" = "WM_CLASS(STRING) = \"orvane\", \"$wm_class\"" ] || fail "$class, not $wm_class"
+
 # The support window was made at start-up, and stays hidden.
 support=$(xdotool search --all --pid "$pid" --name "Why not pay a little money" | head -1)
 [ -n "$support" ] || fail "no support window was made"

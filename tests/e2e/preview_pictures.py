@@ -72,6 +72,39 @@ def write_all(folder):
             f.write(data)
 
 
+def stretched_polygons(count, reach, points=60):
+    """A metafile slow to fill: polygons zigzagging between y = -reach and reach through a window 441 x 2
+    units, each crossing itself and stretched far beyond its placeable frame of 441 x 183 at 96 per inch."""
+    def record(function, *words):
+        return struct.pack("<IH", 3 + len(words), function) + struct.pack("<%dh" % len(words), *words)
+    records = record(0x020B, 0, 0) + record(0x020C, 2, 441)  # SetWindowOrg, SetWindowExt: y, x
+    for i in range(count):
+        xy = []
+        for p in range(points):
+            xy += [(p * 7919 + i * 31) % 441, reach if p % 2 else -reach]
+        records += record(0x0324, points, *xy)  # Polygon
+    records += record(0x0000)
+    words = 9 + len(records) // 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, 3 + 1 + 2 * points, 0)
+    placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 441, 183, 96, 0)
+    checksum = 0
+    for i in range(0, len(placeable), 2):
+        checksum ^= struct.unpack_from("<H", placeable, i)[0]
+    return placeable + struct.pack("<H", checksum) + header + records
+
+
+def write_slow(folder):
+    """The slow-picture test's folder: a.wmf slow to draw, then b.bmp, all blue."""
+    import os
+    files = {
+        "a.wmf": stretched_polygons(1, 200),
+        "b.bmp": bmp_file(dib24(16, 16, lambda x, y: 0x0000FF)),
+    }
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def write_hostile(folder):
     """Valid bitmaps under names a shell would take apart; prints nothing."""
     import os
@@ -87,4 +120,4 @@ def write_hostile(folder):
 
 if __name__ == "__main__":
     import sys
-    {"pictures": write_all, "hostile": write_hostile}[sys.argv[1]](sys.argv[2])
+    {"pictures": write_all, "hostile": write_hostile, "slow": write_slow}[sys.argv[1]](sys.argv[2])

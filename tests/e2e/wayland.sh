@@ -28,8 +28,10 @@ chmod +x "$work/bin/pbrush"
 PATH="$work/bin:$PATH" start "$ORVANE"
 id=$(window_of "$pid" "$title") # found on XWayland's display: an X11 window
 xwininfo -id "$id" | grep -q "Map State: IsViewable" || fail "the main window is not mapped on $DISPLAY"
+# The class the desktop entry names, so that the desktop knows the window for Orvane's.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../desktop/org.orvane.Orvane.desktop")
 class=$(xprop -id "$id" WM_CLASS)
-[ "$class" = 'WM_CLASS(STRING) = "orvane", "org.orvane.Orvane"' ] || fail "$class"
+[ "$class" = "WM_CLASS(STRING) = \"orvane\", \"$wm_class\"" ] || fail "$class, not $wm_class"
 
 # weston's X window manager gives no X input focus here (the headless output has no seat), so the keys are
 # sent to the window itself.

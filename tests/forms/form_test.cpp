@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -285,6 +287,71 @@ TEST(MessageBox, ExclamationStyleHasItsIconOneOkAndTheTextAsWritten) {
     EXPECT_EQ(text, "Cannot read <b>/media/x</b> & co");
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST(MessageBox, LongPathWrapsAnywhereAndTheBoxStaysWithinTheScreen) {
+    // A 4 KB path of long names, one blank in it, in the words of a failed load.
+    std::string path = "/home/user/with blank";
+    for (int i = 0; path.size() < 4096; ++i)
+        path += "/folder_with_a_long_name_number_" + std::to_string(i);
+    const QString text = QStringLiteral("Cannot show the picture \"%1\": No such file or directory.")
+                             .arg(QString::fromStdString(path));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Seen {
+        QRect box, label;
+        int labelMinimumWidth = 0, labelHeightForWidth = 0;
+        QString text, accessibleName;
+    };
+    const auto show = [](const QString& message) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            seen = {box->frameGeometry(),
+                    QRect(label->mapTo(box, QPoint()), label->size()),
+                    label->minimumSizeHint().width(),
+                    label->heightForWidth(label->width()),
+                    box->text(),
+                    label->accessibleName()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        messageBox(message, Exclamation, "Orvane");
+        return seen;
+    };
+
+    const Seen seen = show(text);
+    EXPECT_TRUE(screen.contains(seen.box))
+        << seen.box.x() << "," << seen.box.y() << " " << seen.box.width() << "x" << seen.box.height();
+    EXPECT_TRUE(QRect(QPoint(), seen.box.size()).contains(seen.label));
+    // Every line fits the label: no word is wider than it, and the label is tall enough for all of them.
+    EXPECT_LE(seen.labelMinimumWidth, seen.label.width());
+    EXPECT_LE(seen.labelHeightForWidth, seen.label.height());
+    QString withoutBreaks = seen.text;
+    withoutBreaks.remove(kBreakOpportunity);
+    EXPECT_EQ(withoutBreaks, text);
+    EXPECT_EQ(seen.accessibleName, text);
+
+    // A short message is shown as written, nothing added.
+    EXPECT_EQ(show("Cannot Copy Icons!").text, "Cannot Copy Icons!");
+}
+
+TEST(MessageBox, BreakOpportunitiesGoOnlyIntoWordsWiderThanALine) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString wide = QString(60, u'w'), narrow = QStringLiteral("word");
+    const QString broken =
+        breakableText(narrow + " " + wide + "  " + narrow, metrics, metrics.horizontalAdvance(wide) - 1);
+    QString expectedWide;
+    for (QChar c : wide)
+        expectedWide += QString(c) + kBreakOpportunity;
+    expectedWide.chop(1);
+    EXPECT_EQ(broken, narrow + " " + expectedWide + "  " + narrow);
+    // Never inside a character made of two code units, or between a letter and its accent.
+    const QString astral = QString::fromUtf8("\xF0\x9F\x96\xBC"), accented = QString::fromUtf8("e\xCC\x81");
+    const QString mixed = astral + accented + astral;
+    EXPECT_EQ(breakableText(mixed, metrics, 0),
+              astral + kBreakOpportunity + accented + kBreakOpportunity + astral);
 }
 
 } // namespace

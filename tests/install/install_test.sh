@@ -23,7 +23,25 @@ for n in 16 32 48 128 256; do
   [ -f "$icon" ] || fail "no ${n}x${n} icon"
   [ "$(png_size "$icon")" = "${n}x${n}" ] || fail "the ${n}x${n} icon is $(png_size "$icon")"
 done
-desktop-file-validate "$stage/usr/share/applications/org.orvane.Orvane.desktop"
+entry=$stage/usr/share/applications/org.orvane.Orvane.desktop
+desktop-file-validate "$entry"
+# "Open with": the file's path as the argument, and every type the desktop gives these files offered.
+grep -qx 'Exec=orvane %f' "$entry" || fail "the entry does not pass the file: $(grep '^Exec=' "$entry")"
+types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n')
+for type in image/bmp image/vnd.microsoft.icon image/wmf image/x-bmp image/x-icon image/x-wmf; do
+  grep -qx "$type" <<<"$types" || fail "the entry does not offer $type"
+done
+if command -v gio >/dev/null; then
+  cp "$src/assets/eye.ico" "$src/assets/portrait.dib" "$tmp/"
+  printf 'BM' >"$tmp/some.bmp"
+  printf '\xd7\xcd\xc6\x9a' >"$tmp/some.wmf"
+  for f in eye.ico portrait.dib some.bmp some.wmf; do
+    type=$(gio info -a standard::content-type "$tmp/$f" | sed -n 's/.*standard::content-type: //p')
+    grep -qx "$type" <<<"$types" || fail "$f is $type to the desktop, which the entry does not offer"
+  done
+fi
+# The class of the windows, which the program sets to the entry's name (the end-to-end tests read it).
+grep -qx 'StartupWMClass=org.orvane.Orvane' "$entry" || fail "StartupWMClass: $(grep '^StartupWMClass=' "$entry")"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.orvane.Orvane.metainfo.xml" >/dev/null \
   || fail "appstreamcli validate"
 

@@ -140,12 +140,16 @@ TEST_F(RenderTest, size_scales_smoothly_as_the_preview_box_does) {
 }
 
 // A standard metafile: window extent 200 x 100, then "Hi" at (10, 10) in the default font.
-std::vector<uint8_t> textMetafile() {
+// "Hi" at (10, 10) in a 200 x 100 window; with a frame, a rectangle is drawn first.
+std::vector<uint8_t> textMetafile(bool framed = false) {
     using orvane::testing::put16;
     using orvane::testing::put32;
     std::vector<uint8_t> records;
     for (uint32_t word : {5u, 0u, 0x020Cu, 100u, 200u})
         put16(records, word); // META_SETWINDOWEXT (y, x)
+    if (framed)
+        for (uint32_t word : {7u, 0u, 0x041Bu, 90u, 190u, 5u, 5u})
+            put16(records, word); // META_RECTANGLE (bottom, right, top, left)
     for (uint32_t word : {7u, 0u, 0x0521u, 2u})
         put16(records, word); // META_TEXTOUT, 2 characters
     records.insert(records.end(), {'H', 'i'});
@@ -255,8 +259,8 @@ TEST_F(RenderTest, thumbnail_pixels_are_the_scalers_own) {
 }
 
 TEST_F(RenderTest, a_metafile_cut_short_is_written_as_far_as_it_goes_with_a_warning) {
-    std::vector<uint8_t> cut = textMetafile();
-    cut.resize(cut.size() - 10); // inside the text record, with no EOF record; the header still counts them
+    std::vector<uint8_t> cut = textMetafile(true);
+    cut.resize(cut.size() - 10); // inside the text record, after the frame; the header still counts them
     const std::string input = write("cut.wmf", cut);
     const Run result = run({input, path("out.png")});
     EXPECT_EQ(result.status, 0);

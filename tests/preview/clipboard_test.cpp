@@ -80,9 +80,9 @@ TEST(ClipboardData, each_format_offers_its_targets) {
         QStringList targets;
     };
     const Case cases[] = {
-        {"bitmap: Qt's image, which its clipboard offers as every image target",
+        {"bitmap: Qt's image, which its clipboard offers as every image target, with BMP and PNG made here",
          ClipboardFormat::Bitmap,
-         {"application/x-qt-image"}},
+         {"application/x-qt-image", "image/bmp", "image/png"}},
         {"DIB: the BMP file and a PNG", ClipboardFormat::Dib, {"image/bmp", "image/png"}},
         {"metafile: three names for the bytes and a PNG",
          ClipboardFormat::MetafilePict,
@@ -172,6 +172,24 @@ TEST(ClipboardData, bitmap_format_hands_qt_the_full_picture) {
     ASSERT_TRUE(data);
     ASSERT_TRUE(data->hasImage());
     expectSamePixels(qvariant_cast<QImage>(data->imageData()), kLargeEntry);
+}
+
+TEST(ClipboardData, bitmap_format_pastes_a_bitmap_as_bmp_without_decoding_it) {
+    // A bitmap's BMP is its own DIB, as for CF_DIB; an icon's is its pixels. Neither is kept decoded.
+    const auto picture = bitmapPicture(kOpaque);
+    CountingBitmap bitmap;
+    const auto data = dataFor(picture, ClipboardFormat::Bitmap, bitmap);
+    ASSERT_TRUE(data);
+    const std::vector<uint8_t> bmp = bytesOf(data->data("image/bmp"));
+    ASSERT_EQ(bmp.size(), 14 + picture->dib->size());
+    EXPECT_TRUE(std::equal(picture->dib->begin(), picture->dib->end(), bmp.begin() + 14));
+    EXPECT_EQ(bitmap.calls, 0);
+    expectSamePixels(QImage::fromData(data->data("image/png"), "PNG"), kOpaque);
+
+    const auto icon = dataFor(iconPicture({kSmallEntry, kLargeEntry}), ClipboardFormat::Bitmap, bitmap);
+    ASSERT_TRUE(icon);
+    expectSamePixels(QImage::fromData(icon->data("image/bmp"), "BMP"), kLargeEntry);
+    expectSamePixels(QImage::fromData(icon->data("image/png"), "PNG"), kLargeEntry);
 }
 
 TEST(ClipboardData, a_picture_too_wide_for_a_metafile_is_refused) {

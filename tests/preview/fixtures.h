@@ -4,9 +4,11 @@
 #include "pictures/export/bytes_out.h"
 #include "pictures/picture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvane::fixtures {
@@ -122,23 +124,22 @@ inline std::vector<uint8_t> icoFile(const std::vector<Image>& entries) {
     return file;
 }
 
-// A placeable metafile, 96 units per inch (so its natural size is width x height pixels), whose one drawing
-// is a line with the default pen from the top-left corner to the bottom-right one.
-inline std::vector<uint8_t> wmfDiagonal(int width, int height) {
+// A placeable metafile, 96 units per inch, around the given records (each a function and its parameters).
+inline std::vector<uint8_t> placeableWmf(int width, int height,
+                                         const std::vector<std::pair<uint16_t, std::vector<int>>>& records) {
     using pictures::bytes::put16;
     using pictures::bytes::put32;
-    std::vector<uint8_t> records;
-    auto record = [&](uint16_t function, std::initializer_list<int> params) {
-        put32(records, uint32_t(3 + params.size()));
-        put16(records, function);
+    std::vector<uint8_t> body;
+    size_t largest = 3;
+    for (const auto& [function, params] : records) {
+        put32(body, uint32_t(3 + params.size()));
+        put16(body, function);
         for (int p : params)
-            put16(records, uint32_t(uint16_t(p)));
-    };
-    record(0x020B, {0, 0});          // SetWindowOrg: y, x
-    record(0x020C, {height, width}); // SetWindowExt
-    record(0x0214, {0, 0});          // MoveTo: y, x
-    record(0x0213, {height, width}); // LineTo
-    record(0x0000, {});              // EOF
+            put16(body, uint32_t(uint16_t(p)));
+        largest = std::max(largest, 3 + params.size());
+    }
+    put32(body, 3); // EOF
+    put16(body, 0);
     std::vector<uint8_t> file;
     put32(file, 0x9AC6CDD7);
     put16(file, 0);
@@ -155,12 +156,43 @@ inline std::vector<uint8_t> wmfDiagonal(int width, int height) {
     put16(file, 1);
     put16(file, 9);
     put16(file, 0x0300);
-    put32(file, uint32_t(9 + records.size() / 2));
+    put32(file, uint32_t(9 + body.size() / 2));
     put16(file, 0);
-    put32(file, 5);
+    put32(file, uint32_t(largest));
     put16(file, 0);
-    file.insert(file.end(), records.begin(), records.end());
+    file.insert(file.end(), body.begin(), body.end());
     return file;
+}
+
+// A placeable metafile, 96 units per inch (so its natural size is width x height pixels), whose one drawing
+// is a line with the default pen from the top-left corner to the bottom-right one.
+inline std::vector<uint8_t> wmfDiagonal(int width, int height) {
+    return placeableWmf(width, height,
+                        {
+                            {0x020B, {0, 0}},          // SetWindowOrg: y, x
+                            {0x020C, {height, width}}, // SetWindowExt
+                            {0x0214, {0, 0}},          // MoveTo: y, x
+                            {0x0213, {height, width}}, // LineTo
+                        });
+}
+
+// A drawing that is slow to fill: polygons of the given number of points zigzagging between y = -reach and
+// reach through a window 2 units tall, so that each crosses itself and is stretched over reach * 90 rows
+// above and below its 441 x 183 pixel frame.
+inline std::vector<uint8_t> wmfStretchedPolygons(int polygons, int reach, int points = 60) {
+    std::vector<std::pair<uint16_t, std::vector<int>>> records{
+        {0x020B, {0, 0}},   // SetWindowOrg
+        {0x020C, {2, 441}}, // SetWindowExt: 441 x 2
+    };
+    for (int i = 0; i < polygons; ++i) {
+        std::vector<int> params{points};
+        for (int p = 0; p < points; ++p) {
+            params.push_back((p * 7919 + i * 31) % 441); // x
+            params.push_back(p % 2 ? reach : -reach);    // y
+        }
+        records.push_back({0x0324, params}); // Polygon
+    }
+    return placeableWmf(441, 183, records);
 }
 
 // An icon of the given entries, in directory order.

@@ -6,6 +6,7 @@
 #include "forms/clipboard.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
+#include "forms/picture_work.h"
 #include "pictures/qt/qt_pictures.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
@@ -19,11 +20,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/inotify.h>
@@ -78,7 +81,8 @@ struct Box {
     QMessageBox::StandardButtons buttons;
 };
 
-// Runs the action, answering every message box it shows with its OK button, and tells what each said.
+// Runs the action and the picture work it starts, answering every message box they show with its OK button,
+// and tells what each said.
 std::vector<Box> answeringBoxes(const std::function<void()>& action) {
     std::vector<Box> seen;
     QTimer timer;
@@ -91,6 +95,7 @@ std::vector<Box> answeringBoxes(const std::function<void()>& action) {
     });
     timer.start();
     action();
+    forms::finishPictureWork();
     return seen;
 }
 
@@ -129,19 +134,23 @@ struct PictureSteps : ::testing::Test {
         combo->setCurrentIndex(combo->findText(text));
     }
     // Selects the file as the user does; the list reports the selection, which runs the preview sequence.
-    std::vector<Box> select(const std::string& name) {
+    // Returns at once, with the loads still running.
+    void choose(const std::string& name) {
         const auto& names = file1()->names();
         const int row = int(std::find(names.begin(), names.end(), name) - names.begin());
         EXPECT_LT(row, int(names.size())) << name;
         // Clicking the row that is already current moves nothing, and the list reports the click itself.
         const bool moves = file1()->currentIndex().row() != row;
-        return answeringBoxes([&] {
-            file1()->setSelectedRow(row);
-            if (!moves) emit file1()->clicked();
-        });
+        file1()->setSelectedRow(row);
+        if (!moves) emit file1()->clicked();
+    }
+    void press(const char* button) { window->control<QPushButton>(button)->click(); }
+    // The same, then until the loads have taken effect.
+    std::vector<Box> select(const std::string& name) {
+        return answeringBoxes([&] { choose(name); });
     }
     std::vector<Box> click(const char* button) {
-        return answeringBoxes([&] { window->control<QPushButton>(button)->click(); });
+        return answeringBoxes([&] { press(button); });
     }
 };
 
@@ -237,6 +246,75 @@ TEST_F(PictureSteps, every_load_reads_the_file_afresh) {
     }
 }
 
+TEST_F(PictureSteps, a_newer_choice_supersedes_the_previews_in_flight) {
+    // The first picture takes far longer to draw than the second: without supersession it would land last.
+    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(1, 100));
+    file1()->setPath(dir.string());
+    setCheck1(true);
+    struct Case {
+        const char* name;
+        const char* first;
+        bool viewFirst;
+    };
+    const Case cases[] = {
+        {"a slow selection, then another", "slow.wmf", false},
+        {"a failing selection, then another", "d.bmp", false},
+        {"a slow View, then a selection", "slow.wmf", true},
+        {"a failing View, then a selection", "d.bmp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.discard<orvane_3>();
+        const std::vector<Box> boxes = answeringBoxes([&] {
+            file1()->setSelectedRow(-1);
+            choose(c.first);
+            if (c.viewFirst) press("Command1");
+            choose("b.bmp");
+        });
+        if (c.viewFirst && c.first == std::string("d.bmp")) {
+            // Its view window still waits on that load, so its failure is still the latest View's.
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.contains("d.bmp"));
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+        }
+        EXPECT_EQ(label1()->text().toStdString(), (dir / "b.bmp").string());
+        ASSERT_TRUE(image("Image1")->picture());
+        EXPECT_EQ(image("Image1")->picture()->width, 12);
+        EXPECT_EQ(image("Image2")->picture()->width, 12);
+        EXPECT_EQ(image("Image1")->scaledImage().pixel(5, 5), 0xFF0000FFu);
+        // A selection changes the previews, not the view window: that one still shows the View's file.
+        const orvane_3* view = model.find<orvane_3>();
+        if (c.viewFirst && c.first == std::string("slow.wmf")) {
+            ASSERT_TRUE(view);
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_TRUE(view->windowTitle().endsWith("slow.wmf"));
+            EXPECT_EQ(view->backgroundImage().size(), QSize(441, 183));
+        } else {
+            EXPECT_FALSE(view && view->isVisible());
+        }
+    }
+}
+
+TEST_F(PictureSteps, a_later_view_supersedes_the_pending_view_window) {
+    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(1, 100));
+    file1()->setPath(dir.string());
+    const std::vector<Box> boxes = answeringBoxes([&] {
+        choose("slow.wmf");
+        press("Command1");
+        choose("d.bmp"); // its failure is superseded by the selection after it
+        choose("a.bmp");
+        press("Command1");
+    });
+    EXPECT_TRUE(boxes.empty());
+    const orvane_3* view = model.find<orvane_3>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->windowTitle().endsWith("a.bmp"));
+    EXPECT_EQ(view->backgroundImage().size(), QSize(20, 10));
+    EXPECT_EQ(image("Image1")->picture()->width, 20);
+}
+
 TEST_F(PictureSteps, view_opens_a_fresh_window_with_the_picture_at_its_own_size) {
     select("a.bmp");
     EXPECT_TRUE(click("Command1").empty());
@@ -294,6 +372,44 @@ TEST_F(PictureSteps, view_draws_a_metafile_at_its_own_size) {
     EXPECT_NE(shown.pixel(15, 10), 0xFF808080u); // on the diagonal
     EXPECT_EQ(shown.pixel(25, 3), 0xFF808080u);  // nothing drawn there: the grey shows through
     EXPECT_EQ(shown.pixel(35, 25), 0xFF808080u); // past its size
+}
+
+TEST_F(PictureSteps, previews_view_copy_and_the_renderer_show_the_same_pixels) {
+    // A filled, outlined shape and a diagonal: antialiased fills and aliased cosmetic lines alike.
+    const char* render = std::getenv("ORVANE_RENDER");
+    if (!render) GTEST_SKIP() << "ORVANE_RENDER names no renderer";
+    writeFile(dir / "g.wmf", fixtures::placeableWmf(90, 60,
+                                                    {
+                                                        {0x020B, {0, 0}},           // SetWindowOrg
+                                                        {0x020C, {60, 90}},         // SetWindowExt
+                                                        {0x0418, {50, 70, 10, 20}}, // Ellipse: b, r, t, l
+                                                        {0x0213, {60, 90}},         // LineTo
+                                                    }));
+    file1()->setPath(dir.string());
+    select("g.wmf");
+    click("Command1");
+    setType("Bitmap");
+    click("Command2");
+    // What the program's own renderer writes, at the preview's size and at the natural size.
+    auto rendered = [&](const QStringList& size) {
+        const QString out = QString::fromStdString((dir / "out.png").string());
+        QProcess process;
+        process.start(render, QStringList{QString::fromStdString((dir / "g.wmf").string()), out} + size);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QImage(out).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage preview = image("Image1")->scaledImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(preview.size(), QSize(167, 159));
+    EXPECT_EQ(preview, rendered({"--size", "167x159"}));
+    const QImage natural = rendered({});
+    ASSERT_EQ(natural.size(), QSize(90, 60));
+    const orvane_3* view = model.find<orvane_3>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->backgroundImage().convertToFormat(QImage::Format_ARGB32), natural);
+    const QImage pasted = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data("image/png"), "PNG")
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(pasted, natural);
 }
 
 TEST_F(PictureSteps, an_icon_shows_its_largest_entry_and_the_icon_preview_the_nearest_to_32) {
@@ -419,6 +535,7 @@ TEST_F(PictureSteps, a_failed_load_names_the_path_and_stops_the_steps_after_it) 
         EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(problem))) << problem;
         EXPECT_EQ(image("Image1")->picture(), image1);
         EXPECT_EQ(image("Image2")->picture(), image2);
-        EXPECT_EQ(model.find<orvane_3>(), nullptr);
+        const orvane_3* view = model.find<orvane_3>();
+        EXPECT_FALSE(view && view->isVisible());
     }
 }

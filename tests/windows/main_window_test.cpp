@@ -151,6 +151,20 @@ TEST_F(MainWindow, CheckBoxAndLabelCarryTheirColoursAndFonts) {
     EXPECT_EQ(image.pixel(image.width() - 1, 0), 0xFF808080u);
 }
 
+TEST_F(MainWindow, Check1AnswersToAClickAnywhereInItsBox) {
+    showActive();
+    auto* check = window->control<QCheckBox>("Check1");
+    // Client (226, 252): low in the 89 x 33 box, below the caption's line; then its four corners.
+    const QPoint points[] = {{226, 252}, {216, 224}, {304, 224}, {216, 256}, {304, 256}};
+    for (QPoint at : points) {
+        const bool before = check->isChecked();
+        QWidget* hit = window->childAt(at);
+        ASSERT_EQ(hit, check) << at.x() << "," << at.y();
+        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, check->mapFrom(window, at));
+        EXPECT_NE(check->isChecked(), before) << at.x() << "," << at.y();
+    }
+}
+
 // The bold 11 px substitute font is wider than the original, so the style's margins must leave it room.
 TEST_F(MainWindow, TextsAreNotClippedByTheirControls) {
     for (const char* name : {"Command1", "Command2", "Command4", "Command5", "Command7"}) {

@@ -1,0 +1,88 @@
+#pragma once
+// The metafile player's canvas on Cairo, for image surfaces and for the SVG and PDF surfaces alike. Cosmetic
+// pens are drawn aliased, one pixel wide, as GDI draws them; fills, wide pens and text are antialiased. On an
+// image, raster operations other than a plain copy work on the image's own pixels (an unpainted, transparent
+// pixel counts as white, the paper a metafile is drawn on, and stays transparent where the result is white).
+
+#include "pictures/wmf/canvas.h"
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvane::pictures::render {
+
+struct LoadedFace;
+
+// The pixels a drawing changed, for an output that shows such a drawing as pixels: premultiplied ARGB, 0
+// where the drawing left the pixel as it was.
+struct Patch {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+class CairoCanvas : public wmf::Canvas {
+  public:
+    // Draws with cr, whose user space is the canvas's pixels (width x height). image: the image surface cr
+    // draws on, whose pixels raster operations and flood fills read and write; nullptr for a vector surface,
+    // which draws raster operations as plain copies (the vector writer gives them to an image canvas).
+    CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* image);
+    ~CairoCanvas() override;
+    CairoCanvas(const CairoCanvas&) = delete;
+    CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+    void setClip(const wmf::Region* clip) override;
+    void fillPath(const wmf::Path& path, wmf::FillRule rule, const wmf::Brush& brush,
+                  const wmf::Background& background, wmf::Rop2 rop) override;
+    void strokePath(const wmf::Path& path, const wmf::Pen& pen, const wmf::Background& background,
+                    wmf::Rop2 rop) override;
+    wmf::FontMetrics metrics(const wmf::Font& font) override;
+    void advances(const wmf::TextRun& run, std::vector<double>& out) override;
+    void drawText(const wmf::TextRun& run) override;
+    void drawImage(const Image& image, const wmf::RectF& src, const wmf::RectF& dst, wmf::BlitOp op) override;
+    bool pixel(int x, int y, wmf::Rgb& out) override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+
+    // On an image: while a patch is given, every drawing goes through a layer and the pixels it changed are
+    // put into the patch (the last drawing's only).
+    void capture(Patch* patch) { capture_ = patch; }
+    // Paints the pixels a patch holds over what is drawn.
+    void paintPatch(const Patch& patch);
+
+  private:
+    struct Resolved; // a font's faces and scales
+    struct Glyph {
+        int face; // 0 the stand-in, 1 the fallback
+        unsigned long index;
+        size_t character;
+    };
+
+    bool raster() const { return image_ != nullptr; }
+    template <class F> void draw(wmf::Rop2 rop, double x0, double y0, double x1, double y1, F&& paint);
+    void applyClip(cairo_t* c) const;
+    void setSource(cairo_t* c, const wmf::Brush& brush, const wmf::Background& bk);
+    void fillOn(cairo_t* c, const wmf::Path& path, wmf::FillRule rule, const wmf::Brush& brush,
+                const wmf::Background& bk);
+    void strokeOn(cairo_t* c, const wmf::Path& path, const wmf::Pen& pen, const wmf::Background& bk);
+    void imageOn(cairo_t* c, const Image& image, const wmf::RectF& src, const wmf::RectF& dst);
+    double penWidth(const wmf::Pen& pen) const;
+
+    Resolved& resolve(const wmf::Font& font);
+    const LoadedFace* fallback(Resolved& r);
+    cairo_scaled_font_t* measuring(Resolved& r, int face);
+    void shape(const wmf::TextRun& run, Resolved& r, std::vector<Glyph>& out);
+
+    cairo_t* cr_;
+    int width_, height_;
+    cairo_surface_t* image_;
+    std::optional<wmf::Region> clip_;
+    Patch* capture_ = nullptr;
+    cairo_font_options_t* fontOptions_ = nullptr;
+    std::map<std::string, std::unique_ptr<Resolved>> fonts_;
+};
+
+} // namespace orvane::pictures::render

@@ -1,0 +1,29 @@
+#pragma once
+// Which font file draws a face that a metafile names: the metric-compatible faces Debian ships stand in for
+// the Windows faces, opened by their paths; fontconfig is asked only for faces this table does not know, or
+// when a stand-in's file is missing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::pictures::render {
+
+struct FaceFile {
+    std::string path;                  // empty: nothing found
+    int index = 0;                     // the face's index in a collection
+    bool bold = false, italic = false; // what the file itself is, so that the rest can be synthesised
+};
+
+// The file for a face as Windows would pick it by name, weight (bold from 600), italic and, for a nameless
+// face, the family bits of lfPitchAndFamily.
+FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pitchAndFamily);
+
+// The face that draws the characters a stand-in lacks: DejaVu Sans in the same weight and slant.
+FaceFile fallbackFace(int weight, bool italic);
+
+// The cell height (ascent plus descent) of the Windows face itself, per em, where its stand-in's differs;
+// 0 for faces the table has no figure for.
+double windowsCellPerEm(std::string_view face);
+
+} // namespace orvane::pictures::render

@@ -1,0 +1,105 @@
+#include "pictures/render/raster.h"
+
+#include "pictures/limits.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace orvane::pictures::render {
+
+namespace {
+
+cairo_surface_t* surfaceFor(uint32_t* pixels, int width, int height, int stride) {
+    if (!pixels || width <= 0 || height <= 0 || width > kMaxCanvasSide || height > kMaxCanvasSide ||
+        stride < width * 4 || stride % 4 != 0)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                             CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+} // namespace
+
+detail::RasterTarget::RasterTarget(uint32_t* pixels, int width, int height, int stride)
+    : surface(surfaceFor(pixels, width, height, stride)) {
+    // An unusable buffer still gets a context (on a pixel of its own), so that the canvas draws nothing.
+    cairo_surface_t* target = surface ? surface : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cr = cairo_create(target);
+    if (!surface) cairo_surface_destroy(target);
+}
+
+detail::RasterTarget::~RasterTarget() {
+    cairo_destroy(cr);
+    if (surface) {
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+}
+
+RasterCanvas::RasterCanvas(uint32_t* pixels, int width, int height, int stride)
+    : RasterTarget(pixels, width, height, stride),
+      CairoCanvas(cr, surface ? width : 0, surface ? height : 0, surface) {}
+
+void RasterCanvas::flush() {
+    if (surface) cairo_surface_flush(surface);
+}
+
+bool unpremultiply(uint32_t* pixels, size_t count) {
+    bool alpha = false;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t p = pixels[k];
+        const uint32_t a = p >> 24;
+        if (a == 255) continue;
+        alpha = true;
+        if (a == 0) {
+            pixels[k] = 0;
+            continue;
+        }
+        auto c = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a); };
+        pixels[k] = a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+    }
+    return alpha;
+}
+
+Result<Image> renderMetafile(const wmf::Metafile& metafile, int width, int height, wmf::PlayReport* report) {
+    if (width < 0 || height < 0) return Error{ErrorKind::Unsupported, "a picture size cannot be negative"};
+    if (width == 0 && height == 0) {
+        width = metafile.width(), height = metafile.height();
+    } else if (width == 0) {
+        width =
+            std::max(1, int(std::lround(double(height) * metafile.width() / std::max(1, metafile.height()))));
+    } else if (height == 0) {
+        height =
+            std::max(1, int(std::lround(double(width) * metafile.height() / std::max(1, metafile.width()))));
+    }
+    if (width <= 0 || height <= 0) width = height = 1;
+    if (uint64_t(width) * uint64_t(height) > kMaxPixels || width > kMaxCanvasSide || height > kMaxCanvasSide)
+        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
+                                                   std::to_string(height) + " pixels"};
+    Image image;
+    image.width = width, image.height = height;
+    try {
+        image.pixels = allocatePixels(size_t(width) * size_t(height));
+    } catch (const std::bad_alloc&) {
+        return Error{ErrorKind::TooManyPixels, "not enough memory for a picture of " + std::to_string(width) +
+                                                   " \u00d7 " + std::to_string(height) + " pixels"};
+    }
+    std::memset(image.pixels.get(), 0, size_t(width) * size_t(height) * 4);
+    wmf::PlayReport played;
+    {
+        RasterCanvas canvas(image.pixels.get(), width, height, width * 4);
+        played = wmf::playMetafile(metafile, canvas, {0, 0, double(width), double(height)});
+    }
+    if (report) *report = played;
+    image.hasAlpha = unpremultiply(image.pixels.get(), size_t(width) * size_t(height));
+    image.bitCount = 32;
+    return image;
+}
+
+} // namespace orvane::pictures::render
