@@ -11,12 +11,10 @@
 namespace orvane::render {
 
 struct Drawing {
-    // Called on the main thread before any worker draws.
-    void (*prepare)();
     // The metafile drawn onto a transparent picture of width x height; the report says what stopped it short.
     pictures::Result<pictures::Image> (*renderMetafile)(const pictures::wmf::Metafile& metafile, int width,
                                                         int height, pictures::wmf::PlayReport* report);
-    // The picture as one SVG or PDF page of width x height pixels; nullptr where the module has none.
+    // The picture as one SVG or PDF page of width x height pixels.
     pictures::Status (*writeVector)(const pictures::Picture& picture, bool pdf, int width, int height,
                                     const pictures::ByteSink& sink, pictures::wmf::PlayReport* report);
 };

@@ -58,8 +58,6 @@ Outcome runJob(const Job& job) {
         auto module = drawing();
         if (!module) return cannotLoad(module.error().message);
         draw = module.value();
-        if (vector && !draw->writeVector)
-            return cannotWrite("SVG and PDF output are not available in this build");
     }
 
     pictures::wmf::PlayReport report;

@@ -13,7 +13,6 @@
 // "orvane-render: INPUT: warning: MESSAGE".
 
 #include "pictures/limits.h"
-#include "tools/orvane-render/drawing.h"
 #include "tools/orvane-render/job.h"
 #include "tools/orvane-render/output_file.h"
 
@@ -90,12 +89,6 @@ std::string stemOf(const std::string& path) {
     return name;
 }
 
-bool mayBeMetafile(const std::string& path) {
-    return path.size() >= 4 && std::equal(path.end() - 4, path.end(), ".wmf", [](char a, char b) {
-               return char(std::tolower(static_cast<unsigned char>(a))) == b;
-           });
-}
-
 // What a batch prints: one line per failure or warning and, on a terminal, one progress line kept last.
 class Reporter {
   public:
@@ -166,10 +159,6 @@ int runBatch(const std::string& folder, Format format, const Job& options,
                            "not written: " + jobs[i].output + " is the output of " + *taken[jobs[i].output],
                            {}});
     }
-    // What draws may need to start on this thread; only a batch that may hold a metafile loads it.
-    if (std::any_of(inputs.begin(), inputs.end(), mayBeMetafile))
-        if (auto module = drawing(); module) module.value()->prepare();
-
     std::atomic<size_t> next{0};
     std::atomic<int> worst{status};
     auto work = [&] {
