@@ -7,7 +7,9 @@
 #include "tools/orvane-render/output_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace orvane::render {
 
