@@ -73,15 +73,16 @@ bool makeTable(const Axis& axis, int source, int target, TapTable& table) {
     return true;
 }
 
-// One source pixel's weighted share, premultiplied (alpha-weighted) as floats: A, R, G, B.
+// Source pixels' weighted shares, premultiplied (alpha-weighted): A, R, G, B. In doubles: a float sum of a
+// million shares drifts by levels.
 struct Sum {
-    float a = 0, r = 0, g = 0, b = 0;
+    double a = 0, r = 0, g = 0, b = 0;
     void add(uint32_t p, float w) {
-        const float wa = w * float(p >> 24);
+        const double wa = double(w) * double(p >> 24);
         a += wa;
-        r += wa * float((p >> 16) & 0xFF);
-        g += wa * float((p >> 8) & 0xFF);
-        b += wa * float(p & 0xFF);
+        r += wa * double((p >> 16) & 0xFF);
+        g += wa * double((p >> 8) & 0xFF);
+        b += wa * double(p & 0xFF);
     }
 };
 
@@ -97,15 +98,15 @@ void scaleRow(const uint32_t* in, const Axis& axis, const TapTable* table, int w
         } else {
             axis.taps(x, [&](int j, float w) { sum.add(in[j], w); });
         }
-        out[4 * x] = sum.a;
-        out[4 * x + 1] = sum.r;
-        out[4 * x + 2] = sum.g;
-        out[4 * x + 3] = sum.b;
+        out[4 * x] = float(sum.a);
+        out[4 * x + 1] = float(sum.r);
+        out[4 * x + 2] = float(sum.g);
+        out[4 * x + 3] = float(sum.b);
     }
 }
 
-uint32_t channel(float value) {
-    return uint32_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
+uint32_t channel(double value) {
+    return uint32_t(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
 } // namespace
@@ -139,25 +140,25 @@ Result<Image> scaleImage(const Image& source, int width, int height) {
     image.height = height;
     image.bitCount = source.bitCount;
     image.pixels = allocatePixels(size_t(width) * size_t(height));
-    std::vector<float> sum(rowFloats);
+    std::vector<double> sum(rowFloats); // doubles, for the same reason as Sum
     uint32_t alphas = 0xFF;
     for (int y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::fill(sum.begin(), sum.end(), 0.0);
         down.taps(y, [&](int j, float w) {
             const float* in = row(j);
             for (size_t i = 0; i < rowFloats; ++i)
-                sum[i] += w * in[i];
+                sum[i] += double(w) * double(in[i]);
         });
         uint32_t* out = image.pixels.get() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const float* s = &sum[4 * size_t(x)];
+            const double* s = &sum[4 * size_t(x)];
             const uint32_t a = source.hasAlpha ? channel(s[0]) : 0xFF;
             if (a == 0) {
                 out[x] = 0;
                 alphas = 0;
                 continue;
             }
-            const float unweight = 1.0f / s[0];
+            const double unweight = 1.0 / s[0];
             out[x] = a << 24 | channel(s[1] * unweight) << 16 | channel(s[2] * unweight) << 8 |
                      channel(s[3] * unweight);
             alphas &= a;
