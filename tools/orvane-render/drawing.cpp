@@ -34,7 +34,8 @@ pictures::Result<const Drawing*> load() {
         if (entry && entry()) return entry();
         why = candidate + " has no " + kDrawingEntry;
     }
-    return pictures::Error{pictures::ErrorKind::Unsupported, "cannot draw metafiles: " + why};
+    return pictures::Error{pictures::ErrorKind::Unsupported,
+                           "cannot load what draws metafiles and pages: " + why};
 }
 
 } // namespace
