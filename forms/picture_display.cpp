@@ -3,6 +3,7 @@
 #include "pictures/dib.h"
 #include "pictures/picture.h"
 #include "pictures/qt/qt_pictures.h"
+#include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QPaintEvent>
@@ -54,7 +55,10 @@ std::shared_ptr<const pictures::Picture> kept(std::shared_ptr<const pictures::Pi
 } // namespace
 
 QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels) {
-    return pictures::qt::renderMetafile(metafile, pixels);
+    if (pixels.isEmpty()) pixels = QSize(0, 0); // the canvas's natural size
+    pictures::Result<pictures::Image> drawn =
+        pictures::render::renderMetafile(metafile, pixels.width(), pixels.height());
+    return drawn ? pictures::qt::toQImage(drawn.value()) : QImage();
 }
 
 QImage naturalImage(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
