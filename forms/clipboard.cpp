@@ -2,6 +2,7 @@
 
 #include "pictures/export/bmp_file.h"
 #include "pictures/export/metafile_writer.h"
+#include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@ namespace {
 const QString kQtImage = QStringLiteral("application/x-qt-image");
 const QString kPng = QStringLiteral("image/png");
 const QString kBmp = QStringLiteral("image/bmp");
+const QString kSvg = QStringLiteral("image/svg+xml");
 
 using Dib = std::shared_ptr<const std::vector<uint8_t>>;
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf);
@@ -55,6 +57,20 @@ class PictureMimeData final : public QMimeData {
             Result<QByteArray> file = bmpFile(*dib.value());
             return file ? file.value() : QByteArray();
         }
+        if (mime == kSvg) {
+            // The metafile's shapes as paths and its text as text, for programs that paste vectors.
+            if (svg_.isNull()) {
+                QByteArray svg;
+                const pictures::Status written = pictures::render::writeVector(
+                    *picture_, pictures::render::VectorFormat::Svg, 0, 0,
+                    [&](std::span<const uint8_t> piece) {
+                        svg.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
+                        return true;
+                    });
+                if (written) svg_ = svg;
+            }
+            return svg_;
+        }
         if (png_.isNull()) {
             QBuffer buffer(&png_);
             buffer.open(QIODevice::WriteOnly);
@@ -69,6 +85,7 @@ class PictureMimeData final : public QMimeData {
     BitmapOf bitmapOf_;
     QStringList lazy_;
     mutable QByteArray png_;
+    mutable QByteArray svg_;
 };
 
 QByteArray toByteArray(const std::vector<uint8_t>& bytes) {
@@ -163,8 +180,9 @@ Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> 
             if (!wrapped) return wrapped.error();
             wmf = toByteArray(wrapped.value());
         }
-        auto data =
-            std::make_unique<PictureMimeData>(std::move(picture), std::move(bitmapOf), QStringList{kPng});
+        // A metafile also goes as SVG, made when a program asks for it.
+        const QStringList lazy = p.metafile ? QStringList{kPng, kSvg} : QStringList{kPng};
+        auto data = std::make_unique<PictureMimeData>(std::move(picture), std::move(bitmapOf), lazy);
         data->setData(QStringLiteral("image/wmf"), wmf);
         data->setData(QStringLiteral("image/x-wmf"), wmf);
         data->setData(QString::fromLatin1(kOpenOfficeWmf), wmf);
