@@ -50,8 +50,10 @@ constexpr bool pixelCountFits(uint64_t width, uint64_t height, uint64_t cap = kM
 // A picture's size as messages give it: "W × H".
 std::string sizeText(uint64_t width, uint64_t height);
 
-// Nothing when the picture fits kMaxPixels; otherwise the error that says so
-// ("picture too large: 70000 × 70000 pixels").
+// The error for a picture over a pixel bound: "picture too large: 70000 × 70000 pixels".
+Error tooManyPixels(uint64_t width, uint64_t height);
+
+// Nothing when the picture fits kMaxPixels; otherwise tooManyPixels.
 std::optional<Error> checkPixelCount(uint64_t width, uint64_t height);
 
 } // namespace orvane::pictures

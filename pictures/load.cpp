@@ -91,8 +91,8 @@ Sniffed sniff(std::span<const uint8_t> bytes) {
 }
 
 // The one place metafiles enter the picture facility.
-Result<Picture> decodeMetafile(std::vector<uint8_t> bytes) {
-    auto parsed = wmf::parseMetafile(std::move(bytes));
+Result<Picture> decodeMetafile(std::vector<uint8_t> bytes, const Codecs& codecs) {
+    auto parsed = wmf::parseMetafile(std::move(bytes), codecs);
     if (!parsed) return parsed.error();
     Picture picture;
     picture.kind = PictureKind::Metafile;
@@ -128,7 +128,7 @@ Result<Picture> decodePicture(std::span<const uint8_t> bytes, const Codecs& code
     case Sniffed::Icon:
         return decodeIcon(bytes, codecs);
     case Sniffed::Metafile:
-        return decodeMetafile(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        return decodeMetafile(std::vector<uint8_t>(bytes.begin(), bytes.end()), codecs);
     case Sniffed::PackedDib:
         return decodeBareDib(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()),
                              codecs);
@@ -147,7 +147,7 @@ Result<Picture> loadFile(const std::string& pathBytes, const Codecs& codecs) {
     case Sniffed::Bmp:
         return decodeBmpFile(std::move(bytes), codecs);
     case Sniffed::Metafile:
-        return decodeMetafile(std::move(bytes));
+        return decodeMetafile(std::move(bytes), codecs);
     case Sniffed::PackedDib:
         return decodeBareDib(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), codecs);
     default:

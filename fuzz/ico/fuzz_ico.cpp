@@ -1,4 +1,4 @@
-// Icon and cursor files: the directory and every entry (PNG entries have no decoder here).
+// Icon and cursor files: the directory and every entry, PNG entries through libspng.
 #include "fuzz/fuzz_image.h"
 #include "pictures/icon.h"
 

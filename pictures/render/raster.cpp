@@ -79,16 +79,16 @@ Result<Image> renderMetafile(const wmf::Metafile& metafile, int width, int heigh
             std::max(1, int(std::lround(double(width) * metafile.height() / std::max(1, metafile.width()))));
     }
     if (width <= 0 || height <= 0) width = height = 1;
-    if (uint64_t(width) * uint64_t(height) > kMaxPixels || width > kMaxCanvasSide || height > kMaxCanvasSide)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
-                                                   std::to_string(height) + " pixels"};
+    if (!pixelCountFits(uint64_t(width), uint64_t(height)) || width > kMaxCanvasSide ||
+        height > kMaxCanvasSide)
+        return tooManyPixels(uint64_t(width), uint64_t(height));
     Image image;
     image.width = width, image.height = height;
     try {
         image.pixels = allocatePixels(size_t(width) * size_t(height));
     } catch (const std::bad_alloc&) {
-        return Error{ErrorKind::TooManyPixels, "not enough memory for a picture of " + std::to_string(width) +
-                                                   " \u00d7 " + std::to_string(height) + " pixels"};
+        return Error{ErrorKind::TooManyPixels,
+                     "not enough memory for a picture of " + sizeText(width, height) + " pixels"};
     }
     std::memset(image.pixels.get(), 0, size_t(width) * size_t(height) * 4);
     wmf::PlayReport played;

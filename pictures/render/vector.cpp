@@ -184,9 +184,9 @@ Status writeVector(const Picture& picture, VectorFormat format, int width, int h
         height = std::max(1, int(std::lround(double(width) * naturalHeight / std::max(1, naturalWidth))));
     }
     if (width <= 0 || height <= 0) width = height = 1;
-    if (uint64_t(width) * uint64_t(height) > kMaxPixels || width > kMaxCanvasSide || height > kMaxCanvasSide)
-        return Error{ErrorKind::TooManyPixels, "picture too large: " + std::to_string(width) + " \u00d7 " +
-                                                   std::to_string(height) + " pixels"};
+    if (!pixelCountFits(uint64_t(width), uint64_t(height)) || width > kMaxCanvasSide ||
+        height > kMaxCanvasSide)
+        return tooManyPixels(uint64_t(width), uint64_t(height));
 
     Sink out{&sink};
     cairo_surface_t* surface = nullptr;
@@ -210,9 +210,8 @@ Status writeVector(const Picture& picture, VectorFormat format, int width, int h
             try {
                 pixels = allocatePixels(size_t(width) * size_t(height));
             } catch (const std::bad_alloc&) {
-                failure = Error{ErrorKind::TooManyPixels, "not enough memory for a picture of " +
-                                                              std::to_string(width) + " \u00d7 " +
-                                                              std::to_string(height) + " pixels"};
+                failure = Error{ErrorKind::TooManyPixels,
+                                "not enough memory for a picture of " + sizeText(width, height) + " pixels"};
             }
             if (pixels) {
                 std::memset(pixels.get(), 0, size_t(width) * size_t(height) * 4);

@@ -81,8 +81,9 @@ bool looksLikeMetafile(std::span<const uint8_t> bytes) {
     return standardHeaderAt(r, 0);
 }
 
-Result<std::shared_ptr<const Metafile>> parseMetafile(std::vector<uint8_t> bytes) {
+Result<std::shared_ptr<const Metafile>> parseMetafile(std::vector<uint8_t> bytes, const Codecs& codecs) {
     auto mf = std::make_shared<Metafile>();
+    mf->codecs_ = codecs;
     mf->bytes_ = std::move(bytes);
     ByteReader r(mf->bytes_);
 
@@ -125,24 +126,31 @@ Result<std::shared_ptr<const Metafile>> parseMetafile(std::vector<uint8_t> bytes
     }
 
     // The natural size and the frame it shows.
+    std::optional<LogicalRect> window;
     if (mf->placeable_) {
         const PlaceableHeader& p = *mf->placeable_;
-        const double upi = p.unitsPerInch ? p.unitsPerInch : kDefaultUnitsPerInch;
         const double w = double(p.right) - p.left, h = double(p.bottom) - p.top;
         if (w != 0 && h != 0) {
+            const double upi = p.unitsPerInch ? p.unitsPerInch : kDefaultUnitsPerInch;
             mf->frame_ = {double(p.left), double(p.top), w, h};
+            mf->placeableFrame_ = true;
             fitNatural(w * kScreenDpi / upi, h * kScreenDpi / upi, mf->width_, mf->height_);
-            return std::shared_ptr<const Metafile>(std::move(mf));
         }
     }
-    if (auto window = firstWindow(mf->records_)) {
-        mf->frame_ = *window;
-    } else if (auto drawn = drawingBounds(mf->records_, mf->objectCount_)) {
-        mf->frame_ = *drawn;
-    } else {
-        mf->frame_ = {0, 0, 1, 1};
+    if (!mf->placeableFrame_) window = firstWindow(mf->records_);
+    // Only a file whose frame is its drawing needs its bounds; the others only need to know that it draws.
+    const bool wantBounds = !mf->placeableFrame_ && !window;
+    const DrawingSurvey survey = surveyDrawing(mf->records_, mf->objectCount_, wantBounds, codecs);
+    if (!survey.draws) {
+        if (mf->truncated_) return Error{ErrorKind::Truncated, "the metafile is cut short"};
+        return Error{ErrorKind::Corrupt, "the metafile draws nothing"};
     }
-    fitNatural(mf->frame_.width, mf->frame_.height, mf->width_, mf->height_);
+    if (mf->placeableFrame_) return std::shared_ptr<const Metafile>(std::move(mf));
+
+    mf->frame_ = window ? *window : survey.bounds.value_or(LogicalRect{0, 0, 1, 1});
+    double w = std::abs(mf->frame_.width), h = std::abs(mf->frame_.height);
+    if (w * h >= kTwipsArea) w /= kTwipsPerPixel, h /= kTwipsPerPixel;
+    fitNatural(w, h, mf->width_, mf->height_);
     return std::shared_ptr<const Metafile>(std::move(mf));
 }
 

@@ -89,6 +89,46 @@ RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, 
     return {xs, ys, ws, hs};
 }
 
+// The pixel size a PNG (its IHDR) or a JPEG (its first frame header) states, read before it is decoded so
+// that the player's cap holds whatever the DIB's own header says; nothing when it cannot be read.
+std::optional<uint64_t> embeddedPixels(std::span<const uint8_t> data, bool jpeg) {
+    ByteReader r(data);
+    auto be16 = [&](size_t at) { return uint32_t(r.u8(at)) << 8 | r.u8(at + 1); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    if (!jpeg) {
+        static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        for (size_t k = 0; k < 8; ++k)
+            if (r.u8(k) != kSignature[k]) return std::nullopt;
+        const uint64_t w = be32(16), h = be32(20);
+        if (!r.ok() || be32(12) != 0x49484452) return std::nullopt; // "IHDR"
+        return w * h;
+    }
+    if (be16(0) != 0xFFD8) return std::nullopt;
+    size_t at = 2;
+    while (r.ok() && at + 4 <= r.size()) {
+        if (r.u8(at) != 0xFF) return std::nullopt;
+        const uint8_t marker = r.u8(at + 1);
+        if (marker == 0xFF) { // fill
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            at += 2;
+            continue;
+        }
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            const uint64_t h = be16(at + 5), w = be16(at + 7);
+            if (!r.ok()) return std::nullopt;
+            return w * h;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt; // the scan, or the end, before a frame
+        at += 2 + be16(at + 2);
+    }
+    return std::nullopt;
+}
+
 // The headers GDI plays from a metafile: the core one and Windows' from 40 bytes on (not OS/2 2.x's shorter
 // forms), with sides a picture can have.
 std::optional<DibInfo> readPlayableDib(std::span<const uint8_t> dib) {
@@ -151,7 +191,7 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
         fillRect(normalized(dst), canvasBrush(), *op);
         return;
     }
-    if (!image.pixels || clipEmpty()) return;
+    if (!image.pixels || !reachCanvas()) return;
     if (!spend(uint64_t(std::abs(dst.width) * std::abs(dst.height)) / 16)) return;
     applyClip();
     if (auto op = sourceOnly(rop3)) {
@@ -198,6 +238,22 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         skip("its bitmap of " + sizeText(width, rows) + " pixels is over the player's cap");
         return std::nullopt;
     }
+    if (info.compressionCode == gdi::BiJpeg || info.compressionCode == gdi::BiPng) {
+        // The stream follows the header (and a colour table, which such bitmaps rarely have).
+        const bool jpeg = info.compressionCode == gdi::BiJpeg;
+        const uint64_t at = info.bitsOffset;
+        const auto stated =
+            embeddedPixels(at < dib.size() ? dib.subspan(at) : std::span<const uint8_t>{}, jpeg);
+        if (!stated) {
+            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") + " data is damaged");
+            return std::nullopt;
+        }
+        if (*stated > kMaxBitmapPixels) {
+            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") +
+                 " picture is over the player's cap");
+            return std::nullopt;
+        }
+    }
     if (!spend(width * rows)) return std::nullopt;
     std::vector<uint8_t> rewritten;
     if (usage == gdi::DibPalColors) {
@@ -208,9 +264,14 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         }
         dib = rewritten;
     }
-    auto image = decodePackedDib(dib);
+    auto image = decodePackedDib(dib, options_.codecs);
     if (!image.ok()) {
         skip("its bitmap cannot be decoded: " + image.error().message);
+        return std::nullopt;
+    }
+    const Image& decoded = image.value();
+    if (uint64_t(decoded.width) * uint64_t(decoded.height) > kMaxBitmapPixels) {
+        skip("its bitmap is over the player's cap");
         return std::nullopt;
     }
     return std::move(image).value();

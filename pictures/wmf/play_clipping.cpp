@@ -38,6 +38,12 @@ void Player::applyClip() {
     appliedSerial_ = clipSerial_;
 }
 
+bool Player::reachCanvas() {
+    ++report_.drawn;
+    if (options_.stopAtFirstDrawing) stopped_ = true;
+    return !clipEmpty();
+}
+
 bool Player::clipEmpty() const {
     return dc_.clip && dc_.clip->empty();
 }
@@ -55,7 +61,7 @@ void Player::regionPath(const RegionObject& region) {
 }
 
 void Player::fillRegionWith(const RegionObject& region, const Brush& brush, Rop2 rop) {
-    if (clipEmpty()) return;
+    if (region.rects.empty() || !reachCanvas()) return;
     regionPath(region);
     if (path_.empty() || !spend(path_.points.size() + areaCost(path_))) return;
     applyClip();

@@ -70,7 +70,7 @@ uint64_t Player::areaCost(const Path& path) const {
 }
 
 void Player::fillAndStroke(Path& path, bool fill) {
-    if (path.empty() || clipEmpty()) return;
+    if (path.empty() || !reachCanvas()) return;
     if (!spend(path.points.size() + areaCost(path))) return;
     applyClip();
     if (fill && brushObject().kind != Brush::Kind::Null)
@@ -156,7 +156,7 @@ void Player::rectanglePath(const RectF& box) {
 }
 
 void Player::fillRect(const RectF& r, const Brush& brush, Rop2 rop) {
-    if (clipEmpty()) return;
+    if (!reachCanvas()) return;
     rectanglePath(r);
     if (!spend(4 + areaCost(path_))) return;
     applyClip();
@@ -174,7 +174,7 @@ void Player::floodFill(double x, double y, uint32_t colorRef, bool surface) {
     Rgb start;
     if (!canvas_.pixel(sx, sy, start)) return;
     auto fills = [&](Rgb c) { return surface ? c == color : c != color; };
-    if (!fills(start)) return;
+    if (!fills(start) || !reachCanvas()) return;
     if (!spend(uint64_t(w) * uint64_t(h) / 4)) return;
     std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
     std::vector<std::pair<int, int>> stack{{sx, sy}};

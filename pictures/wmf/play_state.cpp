@@ -26,8 +26,8 @@ Rgb colorRefToRgb(uint32_t ref) {
 
 Player::Player(Canvas& canvas, const Metafile* metafile, const std::vector<Record>& records,
                uint16_t objectCount, const LogicalRect& frame, double naturalW, double naturalH,
-               const RectF& target)
-    : canvas_(canvas), metafile_(metafile), records_(records) {
+               const RectF& target, const PlayOptions& options)
+    : canvas_(canvas), metafile_(metafile), options_(options), records_(records) {
     dc_.winOrgX = frame.x;
     dc_.winOrgY = frame.y;
     dc_.winExtX = frame.width != 0 ? frame.width : 1;
@@ -244,14 +244,21 @@ void Player::setWindowExt(ByteCursor& c) {
     setExtent(dc_.winExtX, dc_.winExtY, c);
 }
 
+// A placeable file's frame is mapped onto the target by the player, which owns the viewport there: the file's
+// own viewport origin and extent are ignored (as LibreOffice's reader does; such files are written for a
+// viewport that equals their window, and would draw at one unit per pixel, off the picture, otherwise).
 void Player::setViewportOrg(ByteCursor& c) {
     const double y = c.i16(), x = c.i16();
-    if (!c.ok()) return;
+    if (!c.ok() || options_.ownsViewport) return;
     dc_.vpOrgX = x, dc_.vpOrgY = y;
     updateTransform();
 }
 
 void Player::setViewportExt(ByteCursor& c) {
+    if (options_.ownsViewport) {
+        c.skip(4);
+        return;
+    }
     setExtent(dc_.vpExtX, dc_.vpExtY, c);
 }
 
@@ -262,6 +269,7 @@ void Player::offsetWindowOrg(ByteCursor& c) {
     updateTransform();
 }
 
+// Offsets and scales of the viewport apply to the player's own viewport in a placeable file.
 void Player::offsetViewportOrg(ByteCursor& c) {
     const double y = c.i16(), x = c.i16();
     if (!c.ok()) return;

@@ -31,22 +31,41 @@ Font Player::canvasFont() const {
     return out;
 }
 
-void Player::text(double x, double y, std::span<const uint8_t> bytes, uint16_t options, const IRect* rect,
+void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t options, const IRect* rect,
                   std::span<const uint8_t> dx) {
     const FontObject& fo = fontObject();
     TextRun run;
     run.font = canvasFont();
-    run.text = decodeText(bytes, fo.charset, fo.face);
+    if (options & gdi::kEtoGlyphIndex) {
+        // Glyph indices of the selected face: they say nothing of the characters they draw.
+        ByteReader r(chars);
+        for (size_t k = 0; k + 1 < chars.size(); k += 2)
+            run.codes.push_back(r.u16(k));
+        run.text.assign(run.codes.size(), U'\uFFFD');
+        run.lookup = TextRun::Lookup::GlyphIndices;
+    } else {
+        run.text = decodeText(chars, fo.charset, fo.face);
+        // A Symbol stand-in may be indexed by the byte codes rather than by Unicode; the canvas tells per
+        // face, and the text keeps the characters' meaning.
+        if (encodingFor(fo.charset, fo.face) == TextEncoding::Symbol) {
+            run.codes.assign(chars.begin(), chars.end());
+            run.lookup = TextRun::Lookup::ByteCodes;
+        }
+    }
     run.color = resolveColor(dc_.textColor);
     run.angle = fo.escapement / 10.0;
     if (!spend(run.text.size() * 50)) return;
 
-    std::vector<double> advances;
+    // Each character's advance along the baseline, and (ETO_PDY) how far the next one is raised.
+    std::vector<double> advances, rises;
     const size_t n = run.text.size();
-    if (dx.size() >= n * 2 && n > 0) {
+    const bool pairs = options & gdi::kEtoPdy;
+    if (n > 0 && dx.size() >= n * (pairs ? 4 : 2)) {
         ByteReader r(dx);
-        for (size_t k = 0; k < n; ++k)
-            advances.push_back(scaleX(r.i16(k * 2)));
+        for (size_t k = 0; k < n; ++k) {
+            advances.push_back(scaleX(r.i16(k * (pairs ? 4 : 2))));
+            if (pairs) rises.push_back(scaleY(r.i16(k * 4 + 2)));
+        }
     } else if (n > 0) {
         canvas_.advances(run, advances);
         advances.resize(n, 0);
@@ -60,9 +79,10 @@ void Player::text(double x, double y, std::span<const uint8_t> bytes, uint16_t o
             advances[k] += extra + (isBreak ? justify : 0);
         }
     }
-    double total = 0;
-    for (double a : advances)
-        total += a;
+    rises.resize(n, 0);
+    double total = 0, totalRise = 0;
+    for (size_t k = 0; k < n; ++k)
+        total += advances[k], totalRise += rises[k];
 
     const FontMetrics m = canvas_.metrics(run.font);
     const double rad = run.angle * std::numbers::pi / 180;
@@ -93,25 +113,29 @@ void Player::text(double x, double y, std::span<const uint8_t> bytes, uint16_t o
         break; // TA_TOP
     }
     const PointF start{ref.x + dir.x * along + down.x * across, ref.y + dir.y * along + down.y * across};
-    double pos = 0;
+    double pos = 0, rise = 0;
     for (size_t k = 0; k < n; ++k) {
-        run.origins.push_back({clampCoord(start.x + dir.x * pos), clampCoord(start.y + dir.y * pos)});
+        run.origins.push_back({clampCoord(start.x + dir.x * pos - down.x * rise),
+                               clampCoord(start.y + dir.y * pos - down.y * rise)});
         pos += advances[k];
+        rise += rises[k]; // a positive dy raises the next glyph, as GDI subtracts it from the device y
     }
     run.extent = total;
 
     if (updateCp) {
-        // The current position moves past the text (left alignment) or to its start (right alignment).
-        double move = 0;
+        // The current position moves past the text (left alignment) or to its start (right alignment), by
+        // both sums of a (dx, dy) widths array.
+        double move = 0, lift = 0;
         if ((dc_.textAlign & gdi::kTaHorizontal) == 0)
-            move = total;
+            move = total, lift = totalRise;
         else if ((dc_.textAlign & gdi::kTaHorizontal) == gdi::kTaRight)
-            move = -total;
-        if (xf_.ax != 0) dc_.curX += dir.x * move / xf_.ax;
-        if (xf_.ay != 0) dc_.curY += dir.y * move / xf_.ay;
+            move = -total, lift = -totalRise;
+        if (xf_.ax != 0) dc_.curX += (dir.x * move - down.x * lift) / xf_.ax;
+        if (xf_.ay != 0) dc_.curY += (dir.y * move - down.y * lift) / xf_.ay;
     }
 
-    if (clipEmpty()) return;
+    const bool opaqueRect = rect && (options & gdi::kEtoOpaque);
+    if ((n == 0 && !opaqueRect) || !reachCanvas()) return;
     std::shared_ptr<Region> savedClip;
     const bool clipped = rect && (options & gdi::kEtoClipped);
     if (clipped) {
@@ -120,7 +144,7 @@ void Player::text(double x, double y, std::span<const uint8_t> bytes, uint16_t o
     }
     applyClip();
     const Rgb bk = resolveColor(dc_.bkColor);
-    if (rect && (options & gdi::kEtoOpaque)) {
+    if (opaqueRect) {
         Brush solid;
         solid.color = bk;
         fillRectDirect(
@@ -175,10 +199,13 @@ void Player::extTextOut(ByteCursor& c) {
         rect = toCanvasRect(l, t, r, b);
         haveRect = true;
     }
-    auto bytes = c.bytes(count);
-    c.skip(count & 1);
+    // Glyph indices are 16 bits each; writers count them as glyphs (most) or as bytes.
+    const size_t length =
+        (options & gdi::kEtoGlyphIndex) && c.remaining() >= size_t(count) * 2 ? size_t(count) * 2 : count;
+    auto chars = c.bytes(length);
+    c.skip(length & 1);
     if (!c.ok()) return;
-    text(x, y, bytes, options, haveRect ? &rect : nullptr, c.rest());
+    text(x, y, chars, options, haveRect ? &rect : nullptr, c.rest());
 }
 
 } // namespace orvane::pictures::wmf::play

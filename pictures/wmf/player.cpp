@@ -162,18 +162,27 @@ class BoundsCanvas final : public Canvas {
 } // namespace play
 
 PlayReport playMetafile(const Metafile& metafile, Canvas& canvas, const RectF& target) {
+    play::PlayOptions options;
+    options.ownsViewport = metafile.placeableFrame();
+    options.codecs = metafile.codecs();
     play::Player player(canvas, &metafile, metafile.records(), metafile.headerObjectCount(), metafile.frame(),
-                        metafile.width(), metafile.height(), target);
+                        metafile.width(), metafile.height(), target, options);
     return player.run();
 }
 
-std::optional<LogicalRect> drawingBounds(const std::vector<Record>& records, uint16_t objectCount) {
+DrawingSurvey surveyDrawing(const std::vector<Record>& records, uint16_t objectCount, bool wantBounds,
+                            const Codecs& codecs) {
     play::BoundsCanvas bounds;
+    play::PlayOptions options;
+    options.stopAtFirstDrawing = !wantBounds;
+    options.codecs = codecs;
     // One logical unit per pixel: a frame of 1 x 1 shown at 1 x 1.
-    play::Player player(bounds, nullptr, records, objectCount, {0, 0, 1, 1}, 1, 1, {0, 0, 1, 1});
-    player.run();
-    if (!bounds.any || bounds.x1 <= bounds.x0 || bounds.y1 <= bounds.y0) return std::nullopt;
-    return LogicalRect{bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+    play::Player player(bounds, nullptr, records, objectCount, {0, 0, 1, 1}, 1, 1, {0, 0, 1, 1}, options);
+    DrawingSurvey survey;
+    survey.draws = player.run().drawn > 0;
+    if (wantBounds && bounds.any && bounds.x1 > bounds.x0 && bounds.y1 > bounds.y0)
+        survey.bounds = LogicalRect{bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+    return survey;
 }
 
 } // namespace orvane::pictures::wmf

@@ -81,10 +81,18 @@ struct Affine {
 
 Rgb colorRefToRgb(uint32_t ref);
 
+// How a play differs from a plain one.
+struct PlayOptions {
+    bool ownsViewport = false; // a placeable file: the frame is mapped by the player, not the file's viewport
+    Codecs codecs;             // for PNG and JPEG bitmaps
+    bool stopAtFirstDrawing = false;
+};
+
 class Player {
   public:
     Player(Canvas& canvas, const Metafile* metafile, const std::vector<Record>& records, uint16_t objectCount,
-           const LogicalRect& frame, double naturalW, double naturalH, const RectF& target);
+           const LogicalRect& frame, double naturalW, double naturalH, const RectF& target,
+           const PlayOptions& options = {});
     PlayReport run();
 
   private:
@@ -153,6 +161,8 @@ class Player {
     void resizePalette(ByteCursor& c);
 
     // ---- clipping and regions (play_clipping.cpp) ----
+    // Counts a drawing that reaches the canvas; false when the clip leaves nothing of it to draw.
+    bool reachCanvas();
     Region& mutableClip();
     void selectClip(const RegionObject* region);
     void applyClip();
@@ -227,7 +237,9 @@ class Player {
 
     // ---- text (play_text.cpp) ----
     Font canvasFont() const;
-    void text(double x, double y, std::span<const uint8_t> bytes, uint16_t options, const IRect* rect,
+    // The characters (bytes, or 16-bit glyph indices under ETO_GLYPH_INDEX), and the widths array (dx, or
+    // dx and dy pairs under ETO_PDY) as the record holds them.
+    void text(double x, double y, std::span<const uint8_t> chars, uint16_t options, const IRect* rect,
               std::span<const uint8_t> dx);
     void fillRectDirect(const RectF& r, const Brush& brush);
 
@@ -236,6 +248,7 @@ class Player {
 
     Canvas& canvas_;
     const Metafile* metafile_;
+    PlayOptions options_;
     const std::vector<Record>& records_;
     Dc dc_;
     std::vector<Dc> saved_;

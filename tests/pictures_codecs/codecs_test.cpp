@@ -1,9 +1,12 @@
 // PNG and JPEG streams as bitmaps and icons embed them, decoded in the core; PNG written for speed.
 #include "pictures/codecs.h"
+#include "pictures/export/png_file.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <vector>
 
@@ -26,6 +29,46 @@ uint32_t crc32(const uint8_t* data, size_t size) {
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
+}
+
+void put32be(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// A PNG file of one IDAT holding the given filtered scan lines (each led by its filter byte).
+std::vector<uint8_t> pngFile(uint32_t width, uint32_t height, uint8_t colourType, bool interlaced,
+                             const std::vector<uint8_t>& scanLines) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32be(png, uint32_t(data.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put32be(png, crc32(png.data() + start, png.size() - start));
+    };
+    std::vector<uint8_t> ihdr;
+    put32be(ihdr, width);
+    put32be(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, colourType, 0, 0, uint8_t(interlaced ? 1 : 0)});
+    chunk("IHDR", ihdr);
+    uLongf size = compressBound(uLong(scanLines.size()));
+    std::vector<uint8_t> idat(size);
+    EXPECT_EQ(compress(idat.data(), &size, scanLines.data(), uLong(scanLines.size())), Z_OK);
+    idat.resize(size);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+Image pictureOf(int width, int height, std::vector<uint32_t> values, bool hasAlpha) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels = allocatePixels(values.size());
+    std::copy(values.begin(), values.end(), image.pixels.get());
+    image.hasAlpha = hasAlpha;
+    return image;
 }
 
 TEST(Codecs, png_keeps_straight_alpha_and_reports_its_depth) {
@@ -99,6 +142,127 @@ TEST(Codecs, bad_and_huge_data_are_refused) {
     auto notJpeg = decodeJpeg(noise);
     ASSERT_FALSE(notJpeg.ok());
     EXPECT_EQ(notJpeg.error().message, "the embedded JPEG data is damaged");
+}
+
+TEST(Codecs, interlaced_png_passes_land_on_their_pixels) {
+    // 2 x 2 RGB in Adam7: pass 1 holds (0,0), pass 6 (1,0), pass 7 the second row.
+    const std::vector<uint8_t> passes = {0, 10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 100, 110, 120};
+    auto result = decodePng(pngFile(2, 2, 2, true, passes));
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const Image& image = result.value();
+    EXPECT_EQ(image.pixels[0], 0xFF0A141Eu);
+    EXPECT_EQ(image.pixels[1], 0xFF28323Cu);
+    EXPECT_EQ(image.pixels[2], 0xFF46505Au);
+    EXPECT_EQ(image.pixels[3], 0xFF646E78u);
+    EXPECT_FALSE(image.hasAlpha);
+}
+
+// Where a JPEG marker (FF code) starts.
+size_t markerAt(const std::vector<uint8_t>& jpeg, uint8_t code) {
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code) return i;
+    ADD_FAILURE() << "no marker " << int(code);
+    return 0;
+}
+
+TEST(Codecs, jpeg_sizes_past_the_caps_and_cut_streams_fail_cleanly) {
+    QImage source(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            source.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+    const std::vector<uint8_t> jpeg = encoded(source, "JPEG");
+    const size_t sof = markerAt(jpeg, 0xC0), scan = markerAt(jpeg, 0xDA);
+    auto withSize = [&](uint16_t width, uint16_t height) {
+        std::vector<uint8_t> bytes = jpeg;
+        bytes[sof + 5] = uint8_t(height >> 8), bytes[sof + 6] = uint8_t(height);
+        bytes[sof + 7] = uint8_t(width >> 8), bytes[sof + 8] = uint8_t(width);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ErrorKind kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"over the pixel cap", withSize(65000, 65000), ErrorKind::TooManyPixels,
+         "picture too large: 65000 \u00d7 65000 pixels"},
+        {"far more pixels than bytes", withSize(8000, 8000), ErrorKind::Corrupt,
+         "the embedded JPEG data is too short for a 8000 \u00d7 8000 picture"},
+        {"cut before the scan", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(sof) + 12),
+         ErrorKind::Corrupt, "the embedded JPEG data is damaged"},
+        {"zero width", withSize(0, 64), ErrorKind::Corrupt, "the embedded JPEG data is damaged"},
+    };
+    for (const Case& c : cases) {
+        auto result = decodeJpeg(c.bytes);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().kind, c.kind) << c.name;
+        EXPECT_EQ(result.error().message, c.message) << c.name;
+    }
+    // Cut inside the scan: libjpeg pads the rest, as viewers show such a file; the rows read are kept.
+    auto cut = decodeJpeg(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(scan + jpeg.size()) / 2));
+    ASSERT_TRUE(cut.ok()) << cut.error().message;
+    EXPECT_EQ(cut.value().width, 64);
+    auto whole = decodeJpeg(jpeg);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(cut.value().pixels[0], whole.value().pixels[0]);
+}
+
+std::vector<uint8_t> written(const Image& image) {
+    std::vector<uint8_t> bytes;
+    const Status status = writePng(image, [&](std::span<const uint8_t> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return true;
+    });
+    EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error().message);
+    return bytes;
+}
+
+TEST(PngFile, written_pixels_read_back_exactly_here_and_in_qt) {
+    struct Case {
+        const char* name;
+        Image image;
+        int bitCount; // RGBA with alpha, RGB when opaque
+    };
+    const Case cases[] = {
+        {"alpha",
+         pictureOf(3, 2, {0x80FF0000, 0x00000000, 0xFF00FF00, 0x01020304, 0xFFFFFFFF, 0x7F7F7F7F}, true), 32},
+        {"opaque", pictureOf(2, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}, false), 24},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> png = written(c.image);
+        auto back = decodePng(png);
+        ASSERT_TRUE(back.ok()) << c.name << ": " << back.error().message;
+        EXPECT_EQ(back.value().bitCount, c.bitCount) << c.name;
+        EXPECT_EQ(back.value().hasAlpha, c.image.hasAlpha) << c.name;
+        QImage qt;
+        ASSERT_TRUE(qt.loadFromData(png.data(), int(png.size()), "PNG")) << c.name;
+        qt = qt.convertToFormat(QImage::Format_ARGB32);
+        for (int i = 0; i < c.image.width * c.image.height; ++i) {
+            EXPECT_EQ(back.value().pixels[i], c.image.pixels[i]) << c.name << " pixel " << i;
+            EXPECT_EQ(qt.pixel(i % c.image.width, i / c.image.width), c.image.pixels[i])
+                << c.name << " " << i;
+        }
+    }
+}
+
+TEST(PngFile, a_refusing_sink_ends_the_write_with_an_error) {
+    const Image image = pictureOf(2, 1, {0xFF000000, 0xFFFFFFFF}, false);
+    const size_t whole = written(image).size();
+    for (size_t allowed : {size_t(0), size_t(8), whole / 2}) {
+        size_t taken = 0, callsAfterRefusal = 0;
+        bool refused = false;
+        const Status status = writePng(image, [&](std::span<const uint8_t> piece) {
+            if (refused) ++callsAfterRefusal;
+            if (taken + piece.size() > allowed) return !(refused = true);
+            taken += piece.size();
+            return true;
+        });
+        ASSERT_FALSE(status.ok()) << allowed;
+        EXPECT_EQ(status.error().kind, ErrorKind::CannotWrite);
+        EXPECT_EQ(callsAfterRefusal, 0u) << allowed;
+    }
+    EXPECT_FALSE(writePng(Image{}, [](std::span<const uint8_t>) { return true; }).ok());
 }
 
 } // namespace

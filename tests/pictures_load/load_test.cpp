@@ -71,10 +71,14 @@ std::vector<uint8_t> standardMetafileHeader(uint16_t type, uint16_t headerWords,
     put16(wmf, type);
     put16(wmf, headerWords);
     put16(wmf, version);
-    put32(wmf, 12); // size in words
+    put32(wmf, 17); // size in words
     put16(wmf, 0);
-    put32(wmf, 3);
+    put32(wmf, 5);
     put16(wmf, 0);
+    put32(wmf, 5); // LineTo 10, 10: a metafile that draws nothing is refused
+    put16(wmf, 0x0213);
+    put16(wmf, 10);
+    put16(wmf, 10);
     put32(wmf, 3); // META_EOF
     put16(wmf, 0);
     return wmf;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace orvane::pictures::wmf {
 namespace {
@@ -98,7 +99,7 @@ TEST(MetafileReading, natural_size_of_a_placeable_file_is_its_box_at_its_units_p
         {{-32768, -32768, 32767, 32767, 1}, 5793, 5793}, // capped to the pixel bound, aspect kept
     };
     for (const Case& c : cases) {
-        auto mf = parse(Build{{}, c.box});
+        auto mf = parse(Build{{lineTo(1, 1)}, c.box});
         ASSERT_TRUE(mf);
         EXPECT_EQ(mf->width(), c.width) << c.box.right;
         EXPECT_EQ(mf->height(), c.height) << c.box.right;
@@ -107,14 +108,15 @@ TEST(MetafileReading, natural_size_of_a_placeable_file_is_its_box_at_its_units_p
 }
 
 TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_its_drawing) {
-    auto windowed =
-        parse(Build{{{rec::SetWindowOrg, {w(-5), w(10)}}, {rec::SetWindowExt, {w(-50), w(200)}}}});
+    auto windowed = parse(
+        Build{{{rec::SetWindowOrg, {w(-5), w(10)}}, {rec::SetWindowExt, {w(-50), w(200)}}, lineTo(1, 1)}});
     ASSERT_TRUE(windowed);
     EXPECT_EQ(windowed->width(), 200);
     EXPECT_EQ(windowed->height(), 50);
     EXPECT_EQ(windowed->frame().x, 10);
     EXPECT_EQ(windowed->frame().y, -5);
     EXPECT_EQ(windowed->frame().height, -50); // the flipped axis is kept for the player
+    EXPECT_FALSE(windowed->placeableFrame());
 
     auto drawn = parse(Build{{{rec::Rectangle, {w(70), w(110), w(20), w(10)}}}});
     ASSERT_TRUE(drawn);
@@ -122,11 +124,30 @@ TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_it
     EXPECT_EQ(drawn->height(), 50);
     EXPECT_EQ(drawn->frame().x, 10);
     EXPECT_EQ(drawn->frame().y, 20);
+}
 
-    auto empty = parse(Build{});
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->width(), 1);
-    EXPECT_EQ(empty->height(), 1);
+TEST(MetafileReading, a_standard_extent_of_a_million_square_units_or_more_is_in_twips) {
+    struct Case {
+        int extX, extY;
+        int width, height;
+    } cases[] = {
+        {20000, 15000, 1333, 1000}, // 15 units a pixel
+        {-32000, 800, 2133, 53},    // signs ignored
+        {1024, 1024, 68, 68},       // the threshold itself
+        {1023, 1024, 1023, 1024},   // just below: one unit a pixel
+        {2000, 100, 2000, 100},
+    };
+    for (const Case& c : cases) {
+        auto mf = parse(Build{{{rec::SetWindowExt, {w(c.extY), w(c.extX)}}, lineTo(1, 1)}});
+        ASSERT_TRUE(mf);
+        EXPECT_EQ(mf->width(), c.width) << c.extX << " x " << c.extY;
+        EXPECT_EQ(mf->height(), c.height) << c.extX << " x " << c.extY;
+    }
+    // The drawing's bounds when there is no window extent, under the same rule.
+    auto drawn = parse(Build{{{rec::Rectangle, {w(15000), w(30000), w(0), w(0)}}}});
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->width(), 2000);
+    EXPECT_EQ(drawn->height(), 1000);
 }
 
 TEST(MetafileReading, broken_files_give_an_error_or_the_records_before_the_break) {
@@ -148,11 +169,11 @@ TEST(MetafileReading, broken_files_give_an_error_or_the_records_before_the_break
         size_t records;
         bool truncated;
     } cases[] = {
-        {"size past the end", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 1000}}}, 1, true},
-        {"zero size", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 0}, moveTo(2, 2)}}, 1, true},
-        {"size below the header", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 2}}}, 1, true},
+        {"size past the end", Build{{lineTo(1, 1), {rec::LineTo, {1, 2}, 1000}}}, 1, true},
+        {"zero size", Build{{lineTo(1, 1), {rec::LineTo, {1, 2}, 0}, moveTo(2, 2)}}, 1, true},
+        {"size below the header", Build{{lineTo(1, 1), {rec::LineTo, {1, 2}, 2}}}, 1, true},
         {"no end record", Build{{moveTo(1, 1), lineTo(2, 2)}, std::nullopt, 8, false}, 2, false},
-        {"records after the end", Build{{moveTo(1, 1), {rec::Eof, {}}, lineTo(2, 2)}}, 1, false},
+        {"records after the end", Build{{lineTo(1, 1), {rec::Eof, {}}, lineTo(2, 2)}}, 1, false},
     };
     for (const Case& c : cases) {
         auto mf = parse(c.build);
@@ -160,6 +181,41 @@ TEST(MetafileReading, broken_files_give_an_error_or_the_records_before_the_break
         EXPECT_EQ(mf->records().size(), c.records) << c.name;
         EXPECT_EQ(mf->truncated(), c.truncated) << c.name;
     }
+}
+
+TEST(MetafileReading, a_file_cut_short_before_it_draws_or_that_draws_nothing_is_refused) {
+    struct Case {
+        const char* name;
+        Build build;
+        ErrorKind kind;
+        const char* message;
+    } cases[] = {
+        {"cut short before drawing", Build{{moveTo(1, 1), {rec::LineTo, {1, 2}, 1000}}}, ErrorKind::Truncated,
+         "the metafile is cut short"},
+        {"no records", Build{}, ErrorKind::Corrupt, "the metafile draws nothing"},
+        {"state only", Build{{{rec::SetWindowExt, {w(100), w(100)}}, pen(0xFF0000), select(0), moveTo(5, 5)}},
+         ErrorKind::Corrupt, "the metafile draws nothing"},
+        {"a polygon of no points", Build{{{rec::Polygon, {0}}}}, ErrorKind::Corrupt,
+         "the metafile draws nothing"},
+    };
+    for (const Case& c : cases) {
+        auto result = parseMetafile(test::buildMetafile(c.build));
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().kind, c.kind) << c.name;
+        EXPECT_EQ(result.error().message, c.message) << c.name;
+    }
+
+    // A drawing clipped away still counts as drawn (the file is blank by its own choice).
+    auto clipped = parse(Build{
+        {{rec::IntersectClipRect, {w(0), w(0), w(0), w(0)}}, {rec::Rectangle, {w(9), w(9), w(1), w(1)}}}});
+    EXPECT_TRUE(clipped);
+
+    // Cut short after drawing: what was drawn is shown, and the play says it is incomplete.
+    auto cut = play(square({lineTo(10, 10), {rec::LineTo, {1, 2}, 1000}}));
+    EXPECT_EQ(callsOf(cut->canvas, RecordedCall::Kind::Stroke).size(), 1u);
+    EXPECT_FALSE(cut->report.complete);
+    ASSERT_TRUE(cut->report.error.has_value());
+    EXPECT_EQ(cut->report.error->kind, ErrorKind::Truncated);
 }
 
 // ---- mapping --------------------------------------------------------------------------------------------
@@ -180,8 +236,11 @@ TEST(MetafilePlayer, mapping_modes_window_and_viewport_place_a_point) {
          25,
          20,
          7.5},
-        {"viewport origin", {{rec::SetViewportOrg, {w(20), w(10)}}}, 50, 25, 60, 45},
-        {"viewport extent", {{rec::SetViewportExt, {w(50), w(50)}}}, 50, 25, 25, 12.5},
+        // A placeable file's viewport is the player's: the file's own origin and extent are ignored, its
+        // offsets and scales apply to the player's.
+        {"viewport origin ignored", {{rec::SetViewportOrg, {w(20), w(10)}}}, 50, 25, 50, 25},
+        {"viewport extent ignored", {{rec::SetViewportExt, {w(50), w(50)}}}, 50, 25, 50, 25},
+        {"ScaleViewportExt", {{rec::ScaleViewportExt, {2, 1, 2, 1}}}, 50, 25, 25, 12.5},
         {"MM_TEXT ignores the extents",
          {{rec::SetWindowExt, {w(400), w(400)}}, {rec::SetMapMode, {1}}},
          50,
@@ -218,6 +277,33 @@ TEST(MetafilePlayer, mapping_modes_window_and_viewport_place_a_point) {
         EXPECT_NEAR(strokes[0]->path.points[0].x, c.cx, 1e-9) << c.name;
         EXPECT_NEAR(strokes[0]->path.points[0].y, c.cy, 1e-9) << c.name;
     }
+}
+
+TEST(MetafilePlayer, a_placeable_file_that_sets_its_own_viewport_is_drawn_whole) {
+    // MM_ANISOTROPIC, window and viewport both 0,0 1000 x 1000: at one unit per pixel the square would lie
+    // off a 100 x 100 picture; the frame maps it onto the target.
+    auto p = play(Build{{{rec::SetMapMode, {8}},
+                         {rec::SetWindowOrg, {0, 0}},
+                         {rec::SetWindowExt, {w(1000), w(1000)}},
+                         {rec::SetViewportOrg, {0, 0}},
+                         {rec::SetViewportExt, {w(1000), w(1000)}},
+                         {rec::Rectangle, {w(1000), w(1000), w(0), w(0)}}},
+                        Placeable{0, 0, 1000, 1000, 960}});
+    auto fills = callsOf(p->canvas, RecordedCall::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->path.points[0].x, 0);
+    EXPECT_EQ(fills[0]->path.points[2].x, 99);
+    EXPECT_EQ(fills[0]->path.points[2].y, 99);
+
+    // A standard file keeps its viewport: there the natural size is the device.
+    auto standard = play(Build{{{rec::SetMapMode, {8}},
+                                {rec::SetWindowExt, {w(100), w(100)}},
+                                {rec::SetViewportExt, {w(50), w(50)}},
+                                moveTo(40, 40),
+                                lineTo(40, 40)}});
+    auto strokes = callsOf(standard->canvas, RecordedCall::Kind::Stroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_NEAR(strokes[0]->path.points[0].x, 20, 1e-9);
 }
 
 // ---- objects and state ------------------------------------------------------------------------------------
@@ -480,6 +566,95 @@ TEST(MetafilePlayer, text_bytes_are_read_in_the_fonts_character_set) {
     }
 }
 
+TEST(MetafilePlayer, eto_pdy_widths_are_dx_dy_pairs_and_a_positive_dy_raises_the_next_glyph) {
+    constexpr uint16_t kEtoPdy = 0x2000;
+    auto p = play(
+        square({font(-20, "Arial"),
+                select(0),
+                align(24 | 1),
+                moveTo(10, 50),
+                {rec::ExtTextOut, cat({{w(0), w(0), 3, kEtoPdy}, packBytes("abc"), {5, 4, 7, w(-6), 9, 0}})},
+                lineTo(0, 0)}));
+    auto o = origins(*p);
+    ASSERT_EQ(o.size(), 3u);
+    EXPECT_NEAR(o[0].x, 10, 1e-9);
+    EXPECT_NEAR(o[0].y, 50, 1e-9);
+    EXPECT_NEAR(o[1].x, 15, 1e-9);
+    EXPECT_NEAR(o[1].y, 46, 1e-9); // raised by 4
+    EXPECT_NEAR(o[2].x, 22, 1e-9);
+    EXPECT_NEAR(o[2].y, 52, 1e-9); // lowered by 6
+    // Under TA_UPDATECP the current position moves by both sums: 21 along, 4 - 6 up.
+    const auto& line = callsOf(p->canvas, RecordedCall::Kind::Stroke).at(0)->path.points;
+    EXPECT_NEAR(line[0].x, 31, 1e-9);
+    EXPECT_NEAR(line[0].y, 52, 1e-9);
+}
+
+TEST(MetafilePlayer, symbol_text_keeps_its_meaning_and_hands_the_canvas_its_byte_codes) {
+    struct Case {
+        std::string_view face;
+        uint8_t charset;
+        TextRun::Lookup lookup;
+    } cases[] = {
+        {"Symbol", 0, TextRun::Lookup::ByteCodes},
+        {"MT Extra", 2, TextRun::Lookup::ByteCodes}, // another SYMBOL_CHARSET face, read as Symbol
+        {"Wingdings", 2, TextRun::Lookup::Text},
+        {"Wingdings 2", 2, TextRun::Lookup::Text},
+        {"Webdings", 2, TextRun::Lookup::Text},
+        {"Arial", 0, TextRun::Lookup::Text},
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({font(-20, c.face, c.charset), select(0), textOut(0, 0, "\xB4\xD8")}));
+        auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+        ASSERT_EQ(texts.size(), 1u) << c.face;
+        EXPECT_EQ(texts[0]->text.lookup, c.lookup) << c.face;
+        if (c.lookup == TextRun::Lookup::ByteCodes) {
+            EXPECT_EQ(texts[0]->text.text, U"\u00D7\u00AC") << c.face; // multiply and not signs
+            EXPECT_EQ(texts[0]->text.codes, (std::vector<uint16_t>{0xB4, 0xD8})) << c.face;
+        } else {
+            EXPECT_TRUE(texts[0]->text.codes.empty()) << c.face;
+        }
+    }
+}
+
+TEST(MetafilePlayer, glyph_index_text_hands_the_canvas_its_16_bit_indices) {
+    constexpr uint16_t kEtoGlyphIndex = 0x0010;
+    auto p =
+        play(square({font(-20, "Arial"),
+                     select(0),
+                     align(24),
+                     {rec::ExtTextOut, cat({{w(50), w(10), 2, kEtoGlyphIndex}, {0x0024, 0x0157}, {7, 8}})}}));
+    auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text.lookup, TextRun::Lookup::GlyphIndices);
+    EXPECT_EQ(texts[0]->text.codes, (std::vector<uint16_t>{0x0024, 0x0157}));
+    ASSERT_EQ(texts[0]->text.origins.size(), 2u);
+    EXPECT_NEAR(texts[0]->text.origins[1].x, 17, 1e-9); // the widths follow the indices
+}
+
+TEST(MetafileCharset, wingdings_maps_every_byte_from_0x20_to_unicode) {
+    struct Case {
+        uint8_t byte;
+        char32_t code;
+    } cases[] = {
+        {0x21, 0x1F589}, {0x41, 0x270C}, {0x4A, 0x263A},  {0x6C, 0x25CF}, {0x81, 0x2460},
+        {0x8C, 0x2776},  {0x9F, 0x2022}, {0xB7, 0x1F550}, {0xD5, 0x232B}, {0xE8, 0x1F87A},
+        {0xFC, 0x2714},  {0xFF, 0xF0FF}, // the Windows flag has no character: the private-use code
+    };
+    for (const Case& c : cases) {
+        const uint8_t b[] = {c.byte};
+        EXPECT_EQ(decodeText(b, 2, "Wingdings")[0], c.code) << std::hex << int(c.byte);
+    }
+    size_t mapped = 0;
+    for (int b = 0x20; b <= 0xFE; ++b) {
+        const uint8_t one[] = {uint8_t(b)};
+        mapped += decodeText(one, 2, "Wingdings")[0] < 0xF000 || decodeText(one, 2, "Wingdings")[0] > 0xF0FF;
+    }
+    EXPECT_EQ(mapped, size_t(0xFE - 0x20)); // all but 0x7F
+    const uint8_t j[] = {'J'};
+    EXPECT_EQ(decodeText(j, 2, "Wingdings 3")[0], char32_t(0xF04A)); // not the Wingdings layout
+    EXPECT_EQ(decodeText(j, 2, "Webdings")[0], char32_t(0xF04A));
+}
+
 TEST(MetafilePlayer, font_height_negative_is_the_character_height_positive_the_cell) {
     auto p = play(square({font(-20, "Arial"), font(30, "Arial"), select(0), textOut(0, 0, "a"), select(1),
                           textOut(0, 0, "a")}),
@@ -567,7 +742,8 @@ TEST(MetafilePlayer, set_dibits_to_device_draws_the_scans_its_bits_hold) {
     EXPECT_EQ(images[0]->src.height, 2);
     EXPECT_EQ(images[0]->dst.x, 5);
     EXPECT_EQ(images[0]->dst.height, 2);
-    EXPECT_EQ(p->canvas.lastImage.pixels[0] & 0xFFFFFF, 0x0000FFu); // row 3, the top: the second in the file
+    EXPECT_EQ(p->canvas.lastImage.pixels[0] & 0xFFFFFF,
+              0x0000FFu); // row 3, the top: the second in the file
     EXPECT_EQ(p->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFF0000u);
 }
 
@@ -655,6 +831,96 @@ TEST(MetafilePlayer, palette_indices_and_device_bitmaps_become_colours) {
     EXPECT_EQ(ddb->canvas.lastImage.pixels[1] & 0xFFFFFF, 0xFFFF00u);
 }
 
+// Embedded PNG and JPEG bitmaps go through the decoders the file was loaded with; a stand-in decoder here
+// shows what reaches it.
+int embeddedDecodes = 0;
+Result<Image> twoPixels(std::span<const uint8_t>) {
+    ++embeddedDecodes;
+    Image image;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = allocatePixels(2);
+    image.pixels[0] = 0xFFFF0000;
+    image.pixels[1] = 0xFF0000FF;
+    return image;
+}
+
+std::vector<uint8_t> embeddedDib(uint32_t compression, int width, int height) {
+    auto dib = test::makeDib(2, 1, 0, {}, {});
+    dib[16] = uint8_t(compression);
+    std::vector<uint8_t> stream;
+    auto be32 = [&](uint32_t v) {
+        for (int k = 3; k >= 0; --k)
+            stream.push_back(uint8_t(v >> (8 * k)));
+    };
+    if (compression == 5) { // PNG: the signature, then IHDR
+        stream = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        be32(13);
+        be32(0x49484452);
+        be32(uint32_t(width));
+        be32(uint32_t(height));
+    } else { // JPEG: SOI, an APP0 segment, then a baseline frame header
+        stream = {0xFF,
+                  0xD8,
+                  0xFF,
+                  0xE0,
+                  0,
+                  4,
+                  0,
+                  0,
+                  0xFF,
+                  0xC0,
+                  0,
+                  11,
+                  8,
+                  uint8_t(height >> 8),
+                  uint8_t(height),
+                  uint8_t(width >> 8),
+                  uint8_t(width),
+                  1,
+                  1,
+                  0x11,
+                  0};
+    }
+    dib.insert(dib.end(), stream.begin(), stream.end());
+    return dib;
+}
+
+TEST(MetafilePlayer, png_and_jpeg_bitmaps_are_decoded_by_the_files_codecs_under_the_players_cap) {
+    const Codecs codecs{&twoPixels, &twoPixels};
+    struct Case {
+        const char* name;
+        uint32_t compression;
+        int width, height;
+        bool drawn;
+    } cases[] = {
+        {"PNG", 5, 2, 1, true},
+        {"JPEG", 4, 2, 1, true},
+        {"PNG over the cap", 5, 4096, 4096, false},
+        {"JPEG over the cap", 4, 4096, 4096, false},
+    };
+    for (const Case& c : cases) {
+        embeddedDecodes = 0;
+        auto dib = embeddedDib(c.compression, c.width, c.height);
+        auto bytes = test::buildMetafile(square(
+            {{rec::StretchDib,
+              cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 1, 2, 0, 0, w(1), w(2), w(0), w(0)},
+                   test::bytesToWords(dib)})},
+             lineTo(5, 5)}));
+        auto mf = parseMetafile(bytes, codecs);
+        ASSERT_TRUE(mf.ok()) << c.name;
+        RecordingCanvas canvas;
+        const PlayReport report = playMetafile(*mf.value(), canvas, {0, 0, 100, 100});
+        EXPECT_EQ(callsOf(canvas, RecordedCall::Kind::Image).size(), c.drawn ? 1u : 0u) << c.name;
+        if (c.drawn) {
+            EXPECT_EQ(canvas.lastImage.pixels[1] & 0xFFFFFF, 0x0000FFu) << c.name;
+        } else {
+            EXPECT_EQ(embeddedDecodes, 0) << c.name; // refused before decoding
+            EXPECT_NE(report.firstSkip.find("over the player's cap"), std::string::npos) << report.firstSkip;
+        }
+    }
+}
+
 // ---- bounds -----------------------------------------------------------------------------------------------
 
 TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record) {
@@ -677,8 +943,9 @@ TEST(MetafilePlayer, hostile_counts_draw_nothing_and_never_read_past_the_record)
             c.record.words[11 + 2] = 0x7FFF; // width 0x7FFF7FFF... far past the bitmap bound
             c.record.words[11 + 3] = 0x7FFF;
         }
-        auto p = play(square({c.record}));
-        EXPECT_TRUE(p->canvas.calls.empty()) << c.name;
+        auto p = play(square({c.record, lineTo(1, 1)})); // the record draws nothing; the next still plays
+        ASSERT_EQ(p->canvas.calls.size(), 1u) << c.name;
+        EXPECT_EQ(p->canvas.calls[0].kind, RecordedCall::Kind::Stroke) << c.name;
     }
 
     // A region whose scan count is absurd keeps the scans that are there.
@@ -717,14 +984,16 @@ TEST(MetafilePlayer, the_report_says_what_was_skipped_and_why_the_first_was) {
                           {rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
                                                   w(20), w(40), w(10), w(5)},
                                                  test::bytesToWords(badDib)})},
-                          {rec::Rectangle, {1, 2}}}));
+                          {rec::Rectangle, {1, 2}},
+                          lineTo(3, 3)}));
     EXPECT_TRUE(p->report.complete);
     EXPECT_EQ(p->report.skipped, 3u);
     EXPECT_EQ(p->report.firstSkip, "record 2, function 0x0999: not a record the player knows");
 
     auto q = play(square({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
                                                   w(20), w(40), w(10), w(5)},
-                                                 test::bytesToWords(badDib)})}}));
+                                                 test::bytesToWords(badDib)})},
+                          lineTo(3, 3)}));
     EXPECT_EQ(q->report.skipped, 1u);
     EXPECT_EQ(q->report.firstSkip.rfind("record 1, StretchDIBits: its bitmap cannot be decoded: ", 0), 0u)
         << q->report.firstSkip;

@@ -1,46 +1,47 @@
-// orvane-render INPUT OUTPUT.png [--size WxH]
-// orvane-render --thumbnail N INPUT OUTPUT.png
+// orvane-render INPUT OUTPUT [--size WxH | --thumbnail N]
+// orvane-render --to DIR [--format png|svg|pdf] [--size WxH | --thumbnail N] FILE...
 //
-// Loads INPUT through the picture facility and writes its picture as a PNG with alpha: at its natural size,
-// scaled to fill WxH (aspect not kept) as the preview box shows it, or fitted within N x N keeping the aspect
-// (never enlarged) as a file manager's thumbnailer wants it. Other tools call this; keep the interface
-// stable.
+// Loads INPUT through the picture facility and writes its picture: as a PNG with alpha, or as SVG or PDF when
+// OUTPUT ends in .svg or .pdf. At its natural size, scaled to fill WxH (aspect not kept) as the preview box
+// shows it, or fitted within N x N keeping the aspect (never enlarged) as a file manager's thumbnailer wants
+// it. With --to, every FILE is written to DIR/NAME.EXT (NAME: the file's name without its extension) over
+// all cores. Other tools call this; keep the interface stable.
 //
-// Exit status: 0 written; 1 INPUT could not be loaded; 2 bad arguments; 3 OUTPUT could not be written.
-// On failure, one line on stderr: "orvane-render: INPUT: MESSAGE", and no OUTPUT file.
+// Exit status: 0 written; 1 an input could not be loaded; 2 bad arguments; 3 an output could not be written
+// (over a batch, 3 before 1). Each failure is one line on stderr, "orvane-render: INPUT: MESSAGE", and
+// leaves no output file; a drawing that stopped at its bound is written with
+// "orvane-render: INPUT: warning: MESSAGE".
 
 #include "pictures/limits.h"
-#include "pictures/qt/qt_pictures.h"
-
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
+#include "tools/orvane-render/job.h"
+#include "tools/orvane-render/metafile_image.h"
+#include "tools/orvane-render/output_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
-#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace orvane::render;
 namespace pictures = orvane::pictures;
-
-enum Exit { kOk = 0, kCannotLoad = 1, kUsage = 2, kCannotWrite = 3 };
-
-int fail(const std::string& input, const std::string& message, int status) {
-    std::fprintf(stderr, "orvane-render: %s: %s\n", input.c_str(), message.c_str());
-    return status;
-}
 
 int usage(const std::string& problem) {
     std::fprintf(stderr,
-                 "orvane-render: %s (usage: orvane-render INPUT OUTPUT.png [--size WxH | --thumbnail N])\n",
+                 "orvane-render: %s (usage: orvane-render INPUT OUTPUT[.png|.svg|.pdf] [--size WxH | "
+                 "--thumbnail N], or orvane-render --to DIR [--format png|svg|pdf] [--size WxH | --thumbnail "
+                 "N] FILE...)\n",
                  problem.c_str());
     return kUsage;
 }
@@ -52,107 +53,209 @@ std::optional<int> parseSide(std::string_view text) {
     return value;
 }
 
-std::optional<QSize> parseSize(std::string_view text) {
+std::optional<Size> parseSize(std::string_view text) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
     const auto width = parseSide(text.substr(0, x)), height = parseSide(text.substr(x + 1));
     if (!width || !height || !pictures::pixelCountFits(uint64_t(*width), uint64_t(*height)))
         return std::nullopt;
-    return QSize(*width, *height);
+    return Size{*width, *height};
 }
 
-// The input being rendered, for the line a fatal Qt message leaves.
-std::string currentInput;
-
-// Qt's readers warn about damaged data on stderr; a caller gets the one line of our own instead, or of Qt's
-// when it gives up.
-void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg)
-        std::fprintf(stderr, "orvane-render: %s: %s\n", currentInput.c_str(),
-                     message.toLocal8Bit().constData());
+std::optional<Format> parseFormat(std::string_view text) {
+    if (text == "png") return Format::Png;
+    if (text == "svg") return Format::Svg;
+    if (text == "pdf") return Format::Pdf;
+    return std::nullopt;
 }
 
-// Within side x side, aspect kept, never enlarged, never below one pixel.
-QSize fitWithin(QSize natural, int side) {
-    if (natural.width() <= side && natural.height() <= side) return natural;
-    const double scale = std::min(double(side) / natural.width(), double(side) / natural.height());
-    return QSize(std::max(1, int(std::lround(natural.width() * scale))),
-                 std::max(1, int(std::lround(natural.height() * scale))));
+const char* extensionOf(Format format) {
+    switch (format) {
+    case Format::Svg:
+        return ".svg";
+    case Format::Pdf:
+        return ".pdf";
+    case Format::Png:
+        break;
+    }
+    return ".png";
+}
+
+// The input's file name without its folder and its last extension ("a/b.c.wmf" gives "b.c").
+std::string stemOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) name.resize(dot);
+    return name;
+}
+
+bool mayBeMetafile(const std::string& path) {
+    return path.size() >= 4 && std::equal(path.end() - 4, path.end(), ".wmf", [](char a, char b) {
+               return char(std::tolower(static_cast<unsigned char>(a))) == b;
+           });
+}
+
+// What a batch prints: one line per failure or warning and, on a terminal, one progress line kept last.
+class Reporter {
+  public:
+    Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
+
+    void finished(const Job& job, const Outcome& outcome) {
+        const std::lock_guard lock(mutex_);
+        ++done_;
+        if (progress_) std::fputs("\r\033[K", stderr);
+        print(job.input, outcome);
+        if (progress_) std::fprintf(stderr, "orvane-render: %zu of %zu files done", done_, total_);
+    }
+    void end() {
+        if (progress_) std::fputs("\n", stderr);
+    }
+
+    static void print(const std::string& input, const Outcome& outcome) {
+        for (const std::string& warning : outcome.warnings)
+            std::fprintf(stderr, "orvane-render: %s: warning: %s\n", input.c_str(), warning.c_str());
+        if (outcome.status != kOk)
+            std::fprintf(stderr, "orvane-render: %s: %s\n", input.c_str(), outcome.message.c_str());
+    }
+
+  private:
+    std::mutex mutex_;
+    size_t done_ = 0;
+    const size_t total_;
+    const bool progress_;
+};
+
+// 3 (an output not written) wins over 1 (an input not loaded).
+int combine(int a, int b) {
+    if (a == kCannotWrite || b == kCannotWrite) return kCannotWrite;
+    return std::max(a, b);
+}
+
+int runBatch(const std::string& folder, Format format, const Job& options,
+             const std::vector<std::string>& inputs) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return usage("no such folder " + folder);
+
+    std::vector<Job> jobs;
+    std::vector<Outcome> clashes;
+    std::map<std::string, const std::string*> taken; // output -> the input that writes it
+    for (const std::string& input : inputs) {
+        Job job = options;
+        job.input = input;
+        job.format = format;
+        job.output = folder + (folder.ends_with('/') ? "" : "/") + stemOf(input) + extensionOf(format);
+        jobs.push_back(std::move(job));
+    }
+    // Decided before anything is written: the first input in the list keeps the name.
+    std::vector<bool> clashed(jobs.size(), false);
+    int status = kOk;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const auto [at, fresh] = taken.emplace(jobs[i].output, &jobs[i].input);
+        if (!fresh) {
+            clashed[i] = true;
+            status = kCannotWrite;
+        }
+    }
+
+    Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!clashed[i]) continue;
+        reporter.finished(jobs[i],
+                          {kCannotWrite,
+                           "not written: " + jobs[i].output + " is the output of " + *taken[jobs[i].output],
+                           {}});
+    }
+    // Qt's drawing must start on this thread; the canvas needs nothing started.
+    if (std::any_of(inputs.begin(), inputs.end(), mayBeMetafile)) prepareMetafileDrawing();
+
+    std::atomic<size_t> next{0};
+    std::atomic<int> worst{status};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            if (clashed[i]) continue;
+            const Outcome outcome = runJob(jobs[i]);
+            reporter.finished(jobs[i], outcome);
+            int seen = worst.load();
+            while (!worst.compare_exchange_weak(seen, combine(seen, outcome.status))) {
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    reporter.end();
+    return worst.load();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler(onQtMessage);
+    // A reader that goes away is a write error, reported as one, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    rememberUmask();
+
     std::vector<std::string> paths;
-    std::optional<QSize> size;
-    std::optional<int> thumbnail;
+    Job options;
+    std::optional<std::string> folder;
+    std::optional<Format> format;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        auto value = [&](std::string_view name) -> std::string_view {
+            if (arg == name) return i + 1 < argc ? argv[++i] : "";
+            return arg.substr(name.size() + 1);
+        };
+        auto is = [&](std::string_view name) {
+            return arg == name ||
+                   (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+        };
         if (optionsEnded) {
             paths.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--size" || arg.starts_with("--size=")) {
-            std::string_view value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
-            size = parseSize(value);
-            if (!size) return usage("bad size '" + std::string(value) + "': give WxH, e.g. 128x96");
-        } else if (arg == "--thumbnail" || arg.starts_with("--thumbnail=")) {
-            std::string_view value = arg == "--thumbnail" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(12);
-            thumbnail = parseSide(value);
-            if (!thumbnail || !pictures::pixelCountFits(uint64_t(*thumbnail), uint64_t(*thumbnail)))
-                return usage("bad thumbnail size '" + std::string(value) + "': give N, e.g. 128");
+        } else if (is("--size")) {
+            const std::string_view text = value("--size");
+            options.size = parseSize(text);
+            if (!options.size) return usage("bad size '" + std::string(text) + "': give WxH, e.g. 128x96");
+        } else if (is("--thumbnail")) {
+            const std::string_view text = value("--thumbnail");
+            options.thumbnail = parseSide(text);
+            if (!options.thumbnail ||
+                !pictures::pixelCountFits(uint64_t(*options.thumbnail), uint64_t(*options.thumbnail)))
+                return usage("bad thumbnail size '" + std::string(text) + "': give N, e.g. 128");
+        } else if (is("--to")) {
+            folder = std::string(value("--to"));
+            if (folder->empty()) return usage("give --to a folder");
+        } else if (is("--format")) {
+            const std::string_view text = value("--format");
+            format = parseFormat(text);
+            if (!format) return usage("bad format '" + std::string(text) + "': give png, svg or pdf");
         } else if (arg.starts_with("--")) {
             return usage("unknown option " + std::string(arg));
         } else {
             paths.emplace_back(arg);
         }
     }
+    if (options.size && options.thumbnail) return usage("give --size or --thumbnail, not both");
+    if (format && !folder)
+        return usage("--format goes with --to; a single output's extension gives its format");
+    if (folder) {
+        if (paths.empty()) return usage("give the files to convert");
+        return runBatch(*folder, format.value_or(Format::Png), options, paths);
+    }
     if (paths.size() != 2) return usage("give one input and one output");
-    if (size && thumbnail) return usage("give --size or --thumbnail, not both");
-    const std::string& input = paths[0];
-    const std::string& output = paths[1];
-    currentInput = input;
 
-    auto loaded = pictures::loadFile(input);
-    if (!loaded) return fail(input, loaded.error().message, kCannotLoad);
-    const pictures::Picture& picture = loaded.value();
-
-    const QSize natural(picture.width, picture.height);
-    const QSize target = size ? *size : thumbnail ? fitWithin(natural, *thumbnail) : natural;
-
-    QImage image;
-    int qtArgc = 1;
-    std::optional<QGuiApplication> gui;
-    if (picture.kind == pictures::PictureKind::Metafile) {
-        // Text needs Qt's font database, which needs a QGuiApplication; a render needs no display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        gui.emplace(qtArgc, argv);
-        // Metafiles are drawn at the target size, not scaled.
-        image = pictures::qt::renderMetafile(*picture.metafile, target);
-        if (image.isNull()) return fail(input, "the metafile cannot be drawn at that size", kCannotLoad);
-    } else {
-        image = pictures::qt::toQImage(picture.full());
-        // Smoothly, as the preview box scales it; Qt smooths premultiplied pixels, so the picture goes
-        // through them and back.
-        if (image.size() != target)
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
-
-    // Written beside OUTPUT and renamed over it at the end, so that a failure leaves no file behind.
-    QSaveFile file(QFile::decodeName(output.c_str()));
-    QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(input, "cannot write " + output + ": " + file.errorString().toStdString(), kCannotWrite);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return fail(input, "cannot write " + output + ": " + writer.errorString().toStdString(),
-                    kCannotWrite);
-    }
-    if (!file.commit())
-        return fail(input, "cannot write " + output + ": " + file.errorString().toStdString(), kCannotWrite);
-    return kOk;
+    Job job = options;
+    job.input = paths[0];
+    job.output = paths[1];
+    job.format = formatOf(job.output);
+    if (mayBeMetafile(job.input)) prepareMetafileDrawing();
+    const Outcome outcome = runJob(job);
+    Reporter::print(job.input, outcome);
+    return outcome.status;
 }

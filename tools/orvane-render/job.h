@@ -1,0 +1,38 @@
+#pragma once
+// One input drawn into one output, as single and batch mode both do it; nothing here prints.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::render {
+
+enum Exit { kOk = 0, kCannotLoad = 1, kUsage = 2, kCannotWrite = 3 };
+
+enum class Format { Png, Svg, Pdf };
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Job {
+    std::string input;
+    std::string output;
+    Format format = Format::Png;
+    std::optional<Size> size;     // fill this box, aspect not kept
+    std::optional<int> thumbnail; // fit within N x N, aspect kept, never enlarged
+};
+
+struct Outcome {
+    int status = kOk;
+    std::string message;               // when status is not kOk
+    std::vector<std::string> warnings; // written all the same (a drawing stopped at its bound)
+};
+
+Outcome runJob(const Job& job);
+
+// The format an output's name asks for: .svg and .pdf by their extension, anything else PNG.
+Format formatOf(const std::string& output);
+
+} // namespace orvane::render
