@@ -1,14 +1,16 @@
 #include "forms/clipboard.h"
 
+#include "forms/picture_display.h"
+
 #include "pictures/export/bmp_file.h"
 #include "pictures/export/metafile_writer.h"
+#include "pictures/export/png_file.h"
 #include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +21,6 @@ namespace orvane::forms {
 using pictures::Error;
 using pictures::ErrorKind;
 using pictures::Picture;
-using pictures::PictureKind;
 using pictures::Result;
 
 namespace {
@@ -49,7 +50,7 @@ class PictureMimeData final : public QMimeData {
   protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         if (!lazy_.contains(mime)) return QMimeData::retrieveData(mime, type);
-        if (mime == kQtImage) return bitmapOf_(*picture_);
+        if (mime == kQtImage) return displayImage(bitmapOf_(*picture_));
         if (mime == kBmp) {
             // The picture's own DIB where it has one, as for CF_DIB, so a bitmap is never decoded for it.
             Result<Dib> dib = dibOf(*picture_, bitmapOf_);
@@ -72,10 +73,14 @@ class PictureMimeData final : public QMimeData {
             return svg_;
         }
         if (png_.isNull()) {
-            QBuffer buffer(&png_);
-            buffer.open(QIODevice::WriteOnly);
-            // Qt's writer reads the straight pixels row by row; asked for another compression it copies them.
-            QImageWriter(&buffer, "png").write(bitmapOf_(*picture_));
+            // Encoded a row at a time from the one decoded copy.
+            QByteArray png;
+            const pictures::Status written =
+                pictures::writePng(bitmapOf_(*picture_), [&](std::span<const uint8_t> piece) {
+                    png.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
+                    return true;
+                });
+            if (written) png_ = png;
         }
         return png_;
     }
@@ -92,32 +97,11 @@ QByteArray toByteArray(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-// The pixels of a rendered picture as the picture facility's image, for the DIB writer.
-pictures::Image toImage(const QImage& source) {
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    pictures::Image image;
-    if (argb.isNull()) return image;
-    image.width = argb.width();
-    image.height = argb.height();
-    image.pixels = pictures::allocatePixels(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-        uint32_t* out = image.pixels.get() + size_t(y) * size_t(image.width);
-        std::memcpy(out, row, size_t(image.width) * 4);
-        image.hasAlpha =
-            image.hasAlpha || std::any_of(out, out + image.width, [](uint32_t p) { return p < 0xFF000000; });
-    }
-    image.bitCount = 32;
-    return image;
-}
-
 // The picture as a packed DIB: the file's own for a bitmap (shared, not copied), otherwise its pixels at
 // 32 bpp.
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf) {
     if (picture.dib) return picture.dib;
-    Result<std::vector<uint8_t>> made = picture.kind == PictureKind::Icon
-                                            ? pictures::dibFromImage(picture.full())
-                                            : pictures::dibFromImage(toImage(bitmapOf(picture)));
+    Result<std::vector<uint8_t>> made = pictures::dibFromImage(bitmapOf(picture));
     if (!made) return made.error();
     return Dib(std::make_shared<const std::vector<uint8_t>>(std::move(made).value()));
 }

@@ -24,8 +24,8 @@ enum class ClipboardFormat : uint16_t {
 inline constexpr const char* kOpenOfficeWmf = "application/x-openoffice-wmf;windows_formatname=\"Image WMF\"";
 
 // The picture at its own size as a bitmap: a bitmap's pixels, an icon's full entry with its transparency, a
-// metafile rendered. Called only when a target needs pixels.
-using BitmapOf = std::function<QImage(const pictures::Picture&)>;
+// metafile rendered. Called only when a target needs pixels, and let go once that target is made.
+using BitmapOf = std::function<pictures::Image(const pictures::Picture&)>;
 
 // What one clipboard request offers for the picture in the format:
 // - Bitmap: Qt's image targets (image/png, image/bmp and the others its writers know), the BMP being the

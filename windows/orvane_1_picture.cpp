@@ -209,7 +209,7 @@ void Command2_Click(orvane_1& window) {
         return;
     }
     auto data = forms::clipboardData(std::move(picture), format,
-                                     [](const Picture& p) { return forms::naturalImage(p); });
+                                     [](const Picture& p) { return forms::naturalPixels(p); });
     if (!data) {
         messageBox(QStringLiteral("The picture cannot be copied: %1.")
                        .arg(QString::fromStdString(data.error().message)),
