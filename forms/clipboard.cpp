@@ -142,6 +142,11 @@ Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> 
             new PictureMimeData(std::move(picture), std::move(bitmapOf), {kQtImage, kBmp, kPng}));
 
     case ClipboardFormat::Dib: {
+        // A drawing is drawn for its DIB only when a program asks: a slow one would hold up the window. At
+        // its natural size it always fits a DIB.
+        if (!p.dib && p.metafile)
+            return std::unique_ptr<QMimeData>(
+                new PictureMimeData(std::move(picture), std::move(bitmapOf), {kBmp, kPng}));
         Result<Dib> dib = dibOf(p, bitmapOf);
         if (!dib) return dib.error();
         Result<QByteArray> file = bmpFile(*dib.value());
