@@ -124,11 +124,27 @@ void renderFile(benchmark::State& state, const Metafile* mf) {
     state.counters["records"] = double(mf->records().size());
 }
 
-// Hostile shapes: self-crossing polygons stretched to millions of pixels, drawn at the preview's size (the
-// picture fitted into 300 x 250) and at natural size through the raster canvas. Counters: the work units the
-// player charged, and whether the budget stopped the render.
-void renderStretched(benchmark::State& state, int polygons, int points, bool preview) {
-    auto parsed = parseMetafile(test::stretchedPolygons(polygons, points));
+// Hostile strokes: thousands of ellipses the size of the picture outlined by a pen a pixel and a quarter wide
+// at the preview's size, so antialiased, at the preview's size and at natural size.
+std::vector<uint8_t> wideStrokedEllipses(int count) {
+    test::Build build;
+    build.placeable = test::Placeable{0, 0, 8000, 6000, 96};
+    build.records.push_back({0x020B, {0, 0}});           // SetWindowOrg
+    build.records.push_back({0x020C, {6000, 8000}});     // SetWindowExt: y, x
+    build.records.push_back({0x02FC, {1, 0, 0, 0}});     // CreateBrushIndirect: hollow
+    build.records.push_back({0x012D, {0}});              // SelectObject
+    build.records.push_back({0x02FA, {0, 50, 0, 0, 0}}); // CreatePenIndirect: solid, 50 units wide
+    build.records.push_back({0x012D, {1}});              // SelectObject
+    for (int k = 0; k < count; ++k)                      // Ellipse: bottom, right, top, left
+        build.records.push_back(
+            {0x0418, {test::w(6000 - k % 50), test::w(8000 - k % 70), test::w(k % 50), test::w(k % 70)}});
+    return test::buildMetafile(build);
+}
+
+// A hostile file drawn at the preview's size (the picture fitted into 300 x 250) and at natural size through
+// the raster canvas. Counters: the work units the player charged, and whether the budget stopped the render.
+void renderHostile(benchmark::State& state, std::vector<uint8_t> bytes, bool preview) {
+    auto parsed = parseMetafile(std::move(bytes));
     if (!parsed.ok()) {
         state.SkipWithError(parsed.error().message.c_str());
         return;
@@ -142,6 +158,11 @@ void renderStretched(benchmark::State& state, int polygons, int points, bool pre
     }
     state.counters["work"] = double(report.work);
     state.counters["complete"] = report.complete ? 1 : 0;
+}
+
+// Hostile shapes: self-crossing polygons stretched to millions of pixels.
+void renderStretched(benchmark::State& state, int polygons, int points, bool preview) {
+    renderHostile(state, test::stretchedPolygons(polygons, points), preview);
 }
 
 } // namespace
@@ -159,6 +180,15 @@ int main(int argc, char** argv) {
             const std::string name = std::string("stretched/") + (preview ? "preview/" : "natural/") +
                                      std::to_string(polygons) + "x" + std::to_string(points);
             benchmark::RegisterBenchmark(name.c_str(), renderStretched, polygons, points, preview)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
+    for (int count : {1000, 20000})
+        for (bool preview : {true, false}) {
+            const std::string name = std::string("wide_pen_ellipses/") + (preview ? "preview/" : "natural/") +
+                                     std::to_string(count);
+            benchmark::RegisterBenchmark(name.c_str(), renderHostile, wideStrokedEllipses(count), preview)
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();

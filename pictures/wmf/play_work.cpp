@@ -17,8 +17,11 @@ namespace {
 // keeps them sorted along the line): about 12 + sqrt(n) for n edges a line, measured from 62 to 32,767.
 constexpr double kEdgeRowWork = 12;
 constexpr double kEdgeRowWorkPerRootEdge = 1.0;
-constexpr double kFillPixelWork = 1;      // one pixel of a filled shape's box
-constexpr double kStrokeRowWork = 6;      // one edge of a stroked outline crossing one scan line
+constexpr double kFillPixelWork = 1; // one pixel of a filled shape's box
+constexpr double kStrokeRowWork = 6; // one edge of a one-pixel (aliased) pen's outline crossing one scan line
+// One edge of a wide (antialiased) pen's outline crossing one scan line: its edges are short, one a segment
+// and its join, so most rows hold an edge's end and are sampled line by line within the pixel.
+constexpr double kWideStrokeRowWork = 64;
 constexpr double kWidePenPixelWork = 5;   // one pixel a wide (antialiased) pen covers
 constexpr double kThinPenPixelWork = 80;  // one pixel along a one-pixel (aliased) pen, set one by one
 constexpr double kImagePixelWork = 1.5;   // one destination pixel of a scaled bitmap
@@ -116,7 +119,8 @@ uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
     }
     const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
     const double perPixel = (pen.cosmetic ? kThinPenPixelWork : kWidePenPixelWork) * (dashed ? kDashWork : 1);
-    return units(path.points.size() + lines * kStrokeRowWork + pixels * perPixel);
+    const double perRow = pen.cosmetic ? kStrokeRowWork : kWideStrokeRowWork;
+    return units(path.points.size() + lines * perRow + pixels * perPixel);
 }
 
 uint64_t Player::ropWork(const Path& path, Rop2 rop) const {
