@@ -21,6 +21,9 @@ class orvane_1 : public forms::Form {
     void openFile(const std::string& file);
 
   private:
+    // "&About": the About window in the screen's top-left corner (made if it is absent, left as it is
+    // otherwise), shown.
+    void Command5_Click();
     void Command7_Click();
 
     // Browsing, in orvane_1_browsing.cpp.

@@ -10,6 +10,7 @@
 #include "forms/folder_reading.h"
 #include "forms/message_box.h"
 #include "windows/orvane_1_picture.h"
+#include "windows/program_name.h"
 
 #include <QCheckBox>
 
@@ -89,7 +90,7 @@ void orvane_1::openFile(const std::string& file) {
     if (error) {
         forms::messageBox(QStringLiteral("Cannot open the file \"%1\": %2.")
                               .arg(forms::displayText(path), forms::errorText(error)),
-                          forms::Exclamation, kProgramTitle, this);
+                          forms::Exclamation, kProgramName, this);
         return;
     }
     // The drive (its step moves the folder list to the drive), the folder (its step moves the file list),
@@ -115,7 +116,7 @@ void orvane_1::openFile(const std::string& file) {
 // folder that could be read, or, when the current folder itself has gone, move up to the nearest one left.
 // The drive list may already show the drive that failed, so it goes back to the folder list's drive.
 void orvane_1::cannotRead(const QString& message) {
-    forms::messageBox(message, forms::Exclamation, QStringLiteral("Orvane"), this);
+    forms::messageBox(message, forms::Exclamation, kProgramName, this);
     auto* folders = control<forms::FolderList>("Dir1");
     folders->retreat(); // the folder step follows a move
     control<forms::DriveList>("Drive1")->setDrive(folders->path());

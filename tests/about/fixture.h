@@ -2,8 +2,8 @@
 // The main window made and loaded as at start-up, so the support window exists hidden and centred; every
 // window is discarded afterwards.
 
-#include "app/window_model.h"
 #include "forms/controls.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_2.h"
 #include "windows/orvane_4.h"
@@ -27,7 +27,7 @@ using windows::orvane_2;
 using windows::orvane_4;
 
 struct Started : testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* main = nullptr;
 
     void SetUp() override {

@@ -1,6 +1,6 @@
 // The window model over windows of the test's own, and centring on the 1280 x 1024 test screen.
 
-#include "app/window_model.h"
+#include "forms/window_model.h"
 
 #include <QApplication>
 #include <QTest>
@@ -29,7 +29,7 @@ struct Huge : Form {
 };
 
 struct WindowModel : testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     void TearDown() override {
         model.discardAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -104,11 +104,11 @@ TEST_F(WindowModel, EndProgramTakesEveryWindowAtOnce) {
 }
 
 TEST_F(WindowModel, CenterOnScreenCentresTheFrameAndLetsALargeWindowOverhangEqually) {
-    app::CenterOnScreen<Small>(); // makes it: it was absent
+    forms::CenterOnScreen<Small>(); // makes it: it was absent
     ASSERT_NE(model.find<Small>(), nullptr);
     EXPECT_EQ(model.find<Small>()->geometry(), QRect(540, 462, 200, 100));
 
-    app::CenterOnScreen<Huge>();
+    forms::CenterOnScreen<Huge>();
     const QRect huge = model.find<Huge>()->geometry();
     EXPECT_EQ(huge.size(), QSize(1400, 1101));
     EXPECT_EQ(huge.left(), -60);

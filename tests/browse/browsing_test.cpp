@@ -1,11 +1,11 @@
 // The main window's browsing steps over a temporary tree: the picture-type filter, the drive step and the
 // folder step, and what happens when a drive or folder cannot be read.
 
-#include "app/window_model.h"
 #include "forms/controls.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
+#include "forms/window_model.h"
 #include "temp_tree.h"
 #include "windows/orvane_1.h"
 
@@ -64,7 +64,7 @@ struct Browsing : testing::Test {
     std::string driveA = tree.folder("A"), driveB = tree.folder("B"), driveC = tree.path("C"); // C: unplugged
     std::string start = tree.folder("A/start");
     std::string previousFolder = std::filesystem::current_path().string();
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
 
     void SetUp() override {

@@ -1,8 +1,8 @@
 // The main window as made and loaded at start-up: its layout by pixels, its tab order and access keys; and
 // the stored settings of the view and support windows.
 
-#include "app/window_model.h"
 #include "forms/controls.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 #include "windows/orvane_4.h"
@@ -32,7 +32,7 @@ bool holds(const QImage& image, QRgb colour) {
 }
 
 struct MainWindow : testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
     void SetUp() override {
         window = &model.refer<orvane_1>();

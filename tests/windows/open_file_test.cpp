@@ -4,11 +4,11 @@
 
 #include "../browse/temp_tree.h"
 #include "../preview/fixtures.h"
-#include "app/window_model.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/picture_display.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ struct OpenFile : testing::Test {
     std::string pictures = tree.folder("disk/pictures"), elsewhere = tree.folder("disk/elsewhere");
     std::string other = tree.folder("other"); // a drive of its own
     std::string previousFolder = std::filesystem::current_path().string();
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
 
     void SetUp() override {

@@ -1,22 +1,22 @@
-#include "app/window_model.h"
+#include "forms/window_model.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace orvane::app {
+namespace orvane::forms {
 
 WindowModel& windows() {
     static WindowModel model;
     return model;
 }
 
-void WindowModel::adopt(std::type_index type, forms::Form* window) {
+void WindowModel::adopt(std::type_index type, Form* window) {
     windows_[type] = window;
     // A window closed through its frame is discarded like any other.
-    QObject::connect(window, &forms::Form::closedThroughFrame, window, [this, type] { discardWindow(type); });
+    QObject::connect(window, &Form::closedThroughFrame, window, [this, type] { discardWindow(type); });
 }
 
-void WindowModel::showWindow(forms::Form& window) {
+void WindowModel::showWindow(Form& window) {
     window.show();
     window.raise();
     window.activateWindow();
@@ -25,7 +25,7 @@ void WindowModel::showWindow(forms::Form& window) {
 void WindowModel::discardWindow(std::type_index type) {
     auto it = windows_.find(type);
     if (it == windows_.end()) return;
-    QPointer<forms::Form> window = it->second;
+    QPointer<Form> window = it->second;
     windows_.erase(it);
     if (window) {
         window->hide();
@@ -61,10 +61,10 @@ void WindowModel::endProgram() {
     QCoreApplication::exit(0);
 }
 
-void CenterOnScreen(forms::Form& window) {
+void CenterOnScreen(Form& window) {
     // Each size is read before its edge is set, and the result is not limited to the screen.
-    window.setFrameLeft((forms::screenWidth() - window.frameWidth()) / 2);
-    window.setFrameTop((forms::screenHeight() - window.frameHeight()) / 2);
+    window.setFrameLeft((screenWidth() - window.frameWidth()) / 2);
+    window.setFrameTop((screenHeight() - window.frameHeight()) / 2);
 }
 
-} // namespace orvane::app
+} // namespace orvane::forms
