@@ -42,10 +42,9 @@ class FormsStyle : public QProxyStyle {
 } // namespace
 
 void choosePlatform() {
-    // On X11 the window managers of the Wayland desktops (mutter, KWin) honour the places the program gives
-    // its windows and publish their frames' extents; native Wayland lets the compositor place every window.
-    // Qt would pick native Wayland whenever it can. Without XWayland, Wayland it is, placed by the
-    // compositor.
+    // Through XWayland the window managers of the Wayland desktops (mutter, KWin) honour the places the
+    // program gives its windows and publish their frames' extents; on native Wayland, which Qt picks
+    // whenever it can, the compositor places every window itself.
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;
     // Wayland after it, should the X server named in DISPLAY not answer.
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");

@@ -4,15 +4,13 @@
 // size (the whole cost). Counters: records per second, and the time of one file.
 
 #include "metafile_builder.h"
-#include "pictures/qt/qt_pictures.h"
+#include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"
 #include "pictures/wmf/recording_canvas.h"
 #include "pictures/wmf/records.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 #include <cmath>
 #include <filesystem>
@@ -116,10 +114,10 @@ void playNull(benchmark::State& state, const Metafile* mf) {
         benchmark::Counter(double(mf->records().size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void render(benchmark::State& state, const Metafile* mf) {
+void renderFile(benchmark::State& state, const Metafile* mf) {
     for (auto _ : state) {
-        QImage image = qt::renderMetafile(*mf);
-        benchmark::DoNotOptimize(image.constBits());
+        auto image = render::renderMetafile(*mf, 0, 0);
+        benchmark::DoNotOptimize(image.ok() ? image.value().pixels.get() : nullptr);
     }
     state.counters["records/s"] =
         benchmark::Counter(double(mf->records().size()), benchmark::Counter::kIsIterationInvariantRate);
@@ -129,12 +127,10 @@ void render(benchmark::State& state, const Metafile* mf) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     for (const auto& [name, mf] : files()) {
         benchmark::RegisterBenchmark(("play_null/" + name).c_str(), playNull, mf.get())
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("render/" + name).c_str(), render, mf.get())
+        benchmark::RegisterBenchmark(("render/" + name).c_str(), renderFile, mf.get())
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -214,6 +214,7 @@ void addCosmeticSegment(cairo_t* c, PointF a, PointF b) {
 }
 
 void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
+    const bool inside = allInside(path, box);
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
         const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
@@ -225,7 +226,7 @@ void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
             for (uint32_t k = 1; k < count; ++k) {
                 PointF a = path.points[begin + k - 1];
                 PointF b = path.points[begin + (k < end - begin ? k : 0)];
-                if (clipSegment(a, b, box)) addCosmeticSegment(c, a, b);
+                if (inside || clipSegment(a, b, box)) addCosmeticSegment(c, a, b);
             }
         }
         begin = std::max(begin, end);
@@ -410,12 +411,16 @@ void CairoCanvas::setClip(const Region* clip) {
         clip_ = *clip;
     else
         clip_.reset();
+    // A clip of many rectangles (thousands of ExcludeClipRect) is not given to Cairo, which would intersect
+    // every drawing with all of them: on an image each drawing goes to a layer that is then copied through
+    // the clip's spans.
+    spanClip_ = raster() && clip_ && clip_->bandCount() > 8;
     cairo_reset_clip(cr_);
     applyClip(cr_);
 }
 
 void CairoCanvas::applyClip(cairo_t* c) const {
-    if (!clip_) return;
+    if (!clip_ || spanClip_) return;
     bool any = false;
     for (const IRect& r : clip_->rects()) {
         const int x0 = std::max(r.x0, -1), y0 = std::max(r.y0, -1);
@@ -438,7 +443,8 @@ void CairoCanvas::applyClip(cairo_t* c) const {
 // Draws directly, or, for a raster operation on an image (or while capturing), into a layer over the
 // drawing's bounds that is then combined with the image's pixels.
 template <class F> void CairoCanvas::draw(Rop2 rop, double x0, double y0, double x1, double y1, F&& paint) {
-    if (!raster() || (rop == Rop2::CopyPen && !capture_)) {
+    if (!raster() || (rop == Rop2::CopyPen && !capture_ && !spanClip_)) {
+        unflushed_ = true;
         cairo_save(cr_);
         paint(cr_);
         cairo_restore(cr_);
@@ -477,11 +483,11 @@ template <class F> void CairoCanvas::draw(Rop2 rop, double x0, double y0, double
         capture_->x = ax0, capture_->y = ay0, capture_->width = aw, capture_->height = ah;
         capture_->pixels.assign(size_t(aw) * size_t(ah), 0);
     }
-    for (int y = 0; y < ah; ++y) {
-        const uint32_t* s = src + size_t(y) * size_t(srcStride);
-        uint32_t* d = dst + size_t(y + ay0) * size_t(dstStride) + ax0;
-        uint32_t* keep = capture_ ? capture_->pixels.data() + size_t(y) * size_t(aw) : nullptr;
-        for (int x = 0; x < aw; ++x) {
+    auto combine = [&](int y, int from, int to) {
+        const uint32_t* s = src + size_t(y - ay0) * size_t(srcStride) - ax0;
+        uint32_t* d = dst + size_t(y) * size_t(dstStride);
+        uint32_t* keep = capture_ ? capture_->pixels.data() + size_t(y - ay0) * size_t(aw) - ax0 : nullptr;
+        for (int x = from; x < to; ++x) {
             const uint32_t p = s[x];
             const uint32_t a = p >> 24;
             if (rop == Rop2::CopyPen) {
@@ -497,6 +503,17 @@ template <class F> void CairoCanvas::draw(Rop2 rop, double x0, double y0, double
             }
             if (keep) keep[x] = d[x];
         }
+    };
+    if (spanClip_) {
+        clip_->forEachSpan(ay0, ay1, [&](int top, int bottom, int left, int right) {
+            left = std::max(left, ax0), right = std::min(right, ax1);
+            if (left >= right) return;
+            for (int y = std::max(top, ay0); y < std::min(bottom, ay1); ++y)
+                combine(y, left, right);
+        });
+    } else {
+        for (int y = ay0; y < ay1; ++y)
+            combine(y, ax0, ax1);
     }
     cairo_surface_mark_dirty_rectangle(image_, ax0, ay0, aw, ah);
     cairo_surface_destroy(layer);
@@ -693,7 +710,11 @@ void CairoCanvas::drawImage(const Image& image, const RectF& src, const RectF& d
 
 bool CairoCanvas::pixel(int x, int y, Rgb& out) {
     if (!raster() || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-    cairo_surface_flush(image_);
+    // A flood fill reads pixel after pixel; Cairo's pending work is done once, after the last drawing.
+    if (unflushed_) {
+        cairo_surface_flush(image_);
+        unflushed_ = false;
+    }
     const auto* data = cairo_image_surface_get_data(image_);
     const int stride = cairo_image_surface_get_stride(image_);
     const uint32_t v = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x];

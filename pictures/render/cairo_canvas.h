@@ -80,6 +80,8 @@ class CairoCanvas : public wmf::Canvas {
     int width_, height_;
     cairo_surface_t* image_;
     std::optional<wmf::Region> clip_;
+    bool spanClip_ = false; // the clip is applied by copying layers through its spans
+    bool unflushed_ = true; // Cairo may hold drawing not yet in the image's pixels
     Patch* capture_ = nullptr;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::map<std::string, std::unique_ptr<Resolved>> fonts_;

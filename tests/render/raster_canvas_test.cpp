@@ -14,6 +14,7 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <thread>
 
 namespace orvane::pictures::wmf {
 namespace {
@@ -490,6 +491,29 @@ TEST(RasterCanvas, a_buffer_cairo_cannot_take_draws_nothing) {
     auto natural = render::renderMetafile(*mf.value(), 0, 50);
     ASSERT_TRUE(natural.ok());
     EXPECT_EQ(natural.value().width, 50); // the aspect kept
+}
+
+TEST(RasterCanvas, renders_on_many_threads_at_once_match_one_at_a_time) {
+    // Text in several faces shares the process's faces between the threads.
+    std::vector<Rec> records = {{rec::SetBkMode, {1}}};
+    const char* faces[] = {"Arial", "Times New Roman", "Symbol", "Courier New", "Wingdings"};
+    for (int k = 0; k < 5; ++k) {
+        records.push_back(font(faces[k], -14, k == 2 ? 2 : 0));
+        records.push_back(select(k));
+        records.push_back(textOut(2, 18 * k + 2, "Ab\xB4\xD8 x"));
+    }
+    const Image alone = render(records);
+    std::vector<Image> images(8);
+    std::vector<std::thread> threads;
+    for (Image& image : images)
+        threads.emplace_back([&] { image = render(records); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const Image& image : images) {
+        ASSERT_TRUE(image.pixels);
+        EXPECT_EQ(std::memcmp(image.pixels.get(), alone.pixels.get(), size_t(alone.width) * alone.height * 4),
+                  0);
+    }
 }
 
 } // namespace

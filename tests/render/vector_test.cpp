@@ -136,9 +136,18 @@ TEST(VectorOutput, svg_keeps_shapes_as_paths_and_draws_like_the_png) {
     EXPECT_NE(svg.find("stroke-width:1;"), std::string::npos); // the cosmetic outline, one pixel
     EXPECT_NE(svg.find("width=\"120px\""), std::string::npos);
     const std::string mixed = write(withXor, render::VectorFormat::Svg, dir.path / "xor.svg");
+    // A flood fill reads pixels: its spans go in as pixels too.
+    auto flooded = drawing(false);
+    flooded.push_back(brush(0x00CC00));
+    flooded.push_back({rec::SelectObject, {4}});
+    flooded.push_back({rec::FloodFill, cat({colorRef(0x000000), {w(5), w(100)}})});
+    const Picture floodPicture = metafilePicture(flooded);
+    EXPECT_NE(write(floodPicture, render::VectorFormat::Svg, dir.path / "flood.svg").find("<image"),
+              std::string::npos);
     EXPECT_NE(mixed.find("<image"), std::string::npos); // the XOR line, as pixels
     EXPECT_NE(mixed.find("<path"), std::string::npos);  // the rest still paths
-    for (const auto& [picture, name] : {std::pair{&plain, "plain"}, std::pair{&withXor, "xor"}}) {
+    for (const auto& [picture, name] :
+         {std::pair{&plain, "plain"}, std::pair{&withXor, "xor"}, std::pair{&floodPicture, "flood"}}) {
         const fs::path png = dir.path / (std::string(name) + ".png");
         run("rsvg-convert -o " + png.string() + " " + (dir.path / (std::string(name) + ".svg")).string());
         const QImage back(QString::fromStdString(png.string()));

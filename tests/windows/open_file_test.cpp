@@ -62,8 +62,9 @@ struct OpenFile : testing::Test {
         std::filesystem::current_path(previousFolder);
     }
 
-    // Opens the file, answering every message box the opening shows; gives their texts.
-    std::vector<QString> open(const std::string& file) {
+    // Opens the file, answering every message box the opening shows, waiting for as many as expected (a
+    // load runs on after the step); gives their texts.
+    std::vector<QString> open(const std::string& file, std::size_t expected = 0) {
         std::vector<QString> texts;
         QTimer timer;
         timer.setInterval(5);
@@ -75,7 +76,8 @@ struct OpenFile : testing::Test {
         });
         timer.start();
         window->openFile(file);
-        QTest::qWait(100); // a load finished later still reports
+        EXPECT_TRUE(QTest::qWaitFor([&] { return texts.size() >= expected; }, 10000)) << file;
+        QTest::qWait(100); // and none more
         return texts;
     }
     std::string folder() const { return window->control<forms::FolderList>("Dir1")->path(); }
@@ -115,7 +117,7 @@ TEST_F(OpenFile, ListsStandAtTheFilesFolderWithTheFileSelectedAndPreviewed) {
 }
 
 TEST_F(OpenFile, FileThePatternDoesNotListIsPreviewedByItsPathAndNotSelected) {
-    const std::vector<QString> boxes = open("../pictures/x.png");
+    const std::vector<QString> boxes = open("../pictures/x.png", 1);
     EXPECT_EQ(folder(), pictures);
     EXPECT_EQ(files()->fileName(), "");
     EXPECT_EQ(label(), pictures + "/x.png");
@@ -130,7 +132,7 @@ TEST_F(OpenFile, FileOrFolderThatDoesNotExistIsReportedOnceAndTheListsStay) {
     for (const std::string& file :
          {pictures + "/none.bmp", tree.path("gone") + "/a.bmp", std::string("none.bmp")}) {
         SCOPED_TRACE(file);
-        const std::vector<QString> boxes = open(file);
+        const std::vector<QString> boxes = open(file, 1);
         const std::string absolute = file.starts_with('/') ? file : elsewhere + "/" + file;
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes.front().toStdString(),
