@@ -2,43 +2,31 @@
 
 namespace orvane::testing {
 
-void put16(Bytes& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-
-void put32(Bytes& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 Bytes packedDib(const DibSpec& s) {
     Bytes b(s.headerSize, 0);
-    put32(b, 0, s.headerSize);
+    set32(b, 0, s.headerSize);
     if (s.headerSize == 12) {
-        put16(b, 4, uint16_t(s.width));
-        put16(b, 6, uint16_t(s.height));
-        put16(b, 8, s.planes);
-        put16(b, 10, s.bitCount);
+        set16(b, 4, uint16_t(s.width));
+        set16(b, 6, uint16_t(s.height));
+        set16(b, 8, s.planes);
+        set16(b, 10, s.bitCount);
     } else {
-        put32(b, 4, uint32_t(s.width));
-        put32(b, 8, uint32_t(s.height));
-        put16(b, 12, s.planes);
-        put16(b, 14, s.bitCount);
-        if (s.headerSize >= 20) put32(b, 16, s.compression);
-        if (s.headerSize >= 24) put32(b, 20, s.sizeImage);
+        set32(b, 4, uint32_t(s.width));
+        set32(b, 8, uint32_t(s.height));
+        set16(b, 12, s.planes);
+        set16(b, 14, s.bitCount);
+        if (s.headerSize >= 20) set32(b, 16, s.compression);
+        if (s.headerSize >= 24) set32(b, 20, s.sizeImage);
         if (s.headerSize >= 36)
-            put32(b, 32, uint32_t(s.colorsUsed >= 0 ? uint32_t(s.colorsUsed) : s.palette.size()));
+            set32(b, 32, uint32_t(s.colorsUsed >= 0 ? uint32_t(s.colorsUsed) : s.palette.size()));
         if (s.headerSize >= 52) {
             for (size_t i = 0; i < s.masks.size() && 40 + 4 * i + 4 <= s.headerSize; ++i)
-                put32(b, 40 + 4 * i, s.masks[i]);
+                set32(b, 40 + 4 * i, s.masks[i]);
         }
     }
     if (s.headerSize < 52)
         for (uint32_t m : s.masks)
-            put32(b, b.size(), m);
+            put32(b, m);
     for (uint32_t c : s.palette) {
         b.push_back(uint8_t(c));
         b.push_back(uint8_t(c >> 8));
@@ -54,9 +42,9 @@ Bytes bmpFile(const DibSpec& s, int64_t offBits) {
     Bytes f(14, 0);
     f[0] = 'B';
     f[1] = 'M';
-    put32(f, 2, uint32_t(14 + dib.size()));
+    set32(f, 2, uint32_t(14 + dib.size()));
     const size_t bitsAt = 14 + dib.size() - s.bits.size();
-    put32(f, 10, uint32_t(offBits >= 0 ? uint64_t(offBits) : bitsAt));
+    set32(f, 10, uint32_t(offBits >= 0 ? uint64_t(offBits) : bitsAt));
     f.insert(f.end(), dib.begin(), dib.end());
     return f;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Builds small BMP files and packed DIBs byte by byte, so each test shows the exact bytes it feeds in.
 
+#include "tests/support/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -9,8 +11,6 @@
 namespace orvane::testing {
 
 using std::size_t;
-
-using Bytes = std::vector<uint8_t>;
 
 struct DibSpec {
     uint32_t headerSize = 40;
@@ -32,8 +32,5 @@ Bytes packedDib(const DibSpec& layout);
 Bytes bmpFile(const DibSpec& layout, int64_t offBits = -1);
 // Stored rows, each padded to 4 bytes.
 Bytes rows(std::initializer_list<std::initializer_list<uint8_t>> stored);
-
-void put16(Bytes& b, size_t at, uint16_t v);
-void put32(Bytes& b, size_t at, uint32_t v);
 
 } // namespace orvane::testing

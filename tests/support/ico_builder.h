@@ -1,24 +1,13 @@
 #pragma once
 // Builds icon and cursor files from a few plain fields, so that each test shows the bytes it is about.
 
+#include "tests/support/bytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace orvane::testing {
-
-inline void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-inline void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = uint8_t(v >> (8 * i));
-}
 
 // An icon entry's DIB: BITMAPINFOHEADER, colour table, XOR bits, AND mask, rows bottom-up and padded to 4
 // bytes as Windows writes them.
