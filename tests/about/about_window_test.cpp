@@ -8,7 +8,7 @@
 namespace about_test {
 namespace {
 
-TEST(AboutWindow, IsMadeAsStored) {
+TEST(AboutWindow, is_made_as_stored) {
     orvane_2 about;
     EXPECT_EQ(about.windowTitle(), "About Orvane by Tesmar...");
     EXPECT_EQ(about.size(), QSize(402, 282));
@@ -88,7 +88,7 @@ TEST(AboutWindow, IsMadeAsStored) {
     EXPECT_EQ(image.pixel(68, 40), 0xFF808080u); // inside the block, between the icon and the name
 }
 
-TEST_F(Started, AboutOpensInTheCornerWithTheFocusOnThePortrait) {
+TEST_F(Started, about_opens_in_the_corner_with_the_focus_on_the_portrait) {
     EXPECT_EQ(model.find<orvane_2>(), nullptr);
     orvane_2& about = openAbout();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
@@ -99,7 +99,7 @@ TEST_F(Started, AboutOpensInTheCornerWithTheFocusOnThePortrait) {
     EXPECT_EQ(QApplication::focusWidget(), about.control<QWidget>("Picture1"));
 }
 
-TEST_F(Started, AboutAgainBringsTheSameWindowBackToTheCornerAsItIs) {
+TEST_F(Started, about_again_brings_the_same_window_back_to_the_corner_as_it_is) {
     orvane_2& about = openAbout();
     QTest::mouseDClick(about.control<QWidget>("Picture1"), Qt::LeftButton);
     about.setFrameLeft(4500);
@@ -115,7 +115,7 @@ TEST_F(Started, AboutAgainBringsTheSameWindowBackToTheCornerAsItIs) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&again));
 }
 
-TEST_F(Started, PortraitClicksSwitchTheTitleAndGoBackForgetsIt) {
+TEST_F(Started, portrait_clicks_switch_the_title_and_go_back_forgets_it) {
     orvane_2* about = &openAbout();
     QWidget* portrait = about->control<QWidget>("Picture1");
     struct Step {
@@ -143,7 +143,7 @@ TEST_F(Started, PortraitClicksSwitchTheTitleAndGoBackForgetsIt) {
     EXPECT_EQ(about->geometry().topLeft(), QPoint(0, 0));
 }
 
-TEST_F(Started, TabGoesThroughThePicturesAndButtonsAndEnterPressesWhyNotOrTheFocusedButton) {
+TEST_F(Started, tab_goes_through_the_pictures_and_buttons_and_enter_presses_why_not_or_the_focused_button) {
     orvane_2& about = openAbout();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
     for (const char* name : {"Picture1", "Command1", "Picture2", "Command2", "Picture1"}) {

@@ -10,7 +10,7 @@
 namespace about_test {
 namespace {
 
-TEST(SupportMessage, IsAnIndentTheRequestBlanksAndTheSignature) {
+TEST(SupportMessage, is_an_indent_the_request_blanks_and_the_signature) {
     const std::string_view m = windows::supportMessage;
     EXPECT_EQ(m.size(), 794u);
     EXPECT_EQ(m.find_first_not_of(' '), 14u);
@@ -22,7 +22,7 @@ TEST(SupportMessage, IsAnIndentTheRequestBlanksAndTheSignature) {
     EXPECT_EQ(m.substr(end + 187), signature);
 }
 
-TEST(SupportWindow, ShowsTheMessageInRedUnderItsButton) {
+TEST(SupportWindow, shows_the_message_in_red_under_its_button) {
     orvane_4 support;
     EXPECT_FALSE(support.windowIcon().isNull());
     const auto* label = support.control<QLabel>("Label1");
@@ -68,14 +68,14 @@ struct Supported : Started {
 constexpr QPoint centred{419, 435}; // (1280 - 441) / 2, (1024 - 154) / 2
 constexpr QPoint stored{73, 99};    // 1095, 1485 twips
 
-TEST_F(Supported, FirstWhyNotShowsItCentredWithTheFocusOnOk) {
+TEST_F(Supported, first_why_not_shows_it_centred_with_the_focus_on_ok) {
     orvane_4& support = whyNot();
     EXPECT_EQ(support.geometry().topLeft(), centred);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&support));
     EXPECT_EQ(QApplication::focusWidget(), support.control<QWidget>("Command1"));
 }
 
-TEST_F(Supported, WhyNotAgainBringsTheOneWindowToTheFrontWhereItIs) {
+TEST_F(Supported, why_not_again_brings_the_one_window_to_the_front_where_it_is) {
     orvane_4& support = whyNot();
     support.setFrameLeft(7500); // dragged by the user
     for (int i = 0; i < 3; ++i) {
@@ -88,7 +88,7 @@ TEST_F(Supported, WhyNotAgainBringsTheOneWindowToTheFrontWhereItIs) {
     EXPECT_EQ(support.geometry().topLeft(), QPoint(500, centred.y()));
 }
 
-TEST_F(Supported, OkOrEnterOrTheFrameDiscardsItAndTheNextOneStandsAtItsStoredPlace) {
+TEST_F(Supported, ok_or_enter_or_the_frame_discards_it_and_the_next_one_stands_at_its_stored_place) {
     const struct {
         const char* way;
         std::function<void(orvane_4&)> leave;
@@ -110,7 +110,7 @@ TEST_F(Supported, OkOrEnterOrTheFrameDiscardsItAndTheNextOneStandsAtItsStoredPla
     }
 }
 
-TEST_F(Supported, TheMainWindowTakesClicksWhileBothAreOpen) {
+TEST_F(Supported, the_main_window_takes_clicks_while_both_are_open) {
     orvane_4& support = whyNot();
     about->setFrameLeft(3000);
     model.show<orvane_1>();
@@ -121,7 +121,7 @@ TEST_F(Supported, TheMainWindowTakesClicksWhileBothAreOpen) {
     EXPECT_TRUE(support.isVisible());
 }
 
-TEST_F(Supported, ItStaysAndWorksAfterGoBack) {
+TEST_F(Supported, it_stays_and_works_after_go_back) {
     orvane_4& support = whyNot();
     click(*about, "Command1");
     EXPECT_EQ(model.find<orvane_2>(), nullptr);

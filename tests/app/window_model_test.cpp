@@ -44,7 +44,7 @@ struct WindowModel : testing::Test {
     }
 };
 
-TEST_F(WindowModel, ReferMakesOnceAndHidden) {
+TEST_F(WindowModel, refer_makes_once_and_hidden) {
     EXPECT_EQ(model.find<Small>(), nullptr);
     Small& a = model.refer<Small>();
     EXPECT_EQ(&model.refer<Small>(), &a);
@@ -52,7 +52,7 @@ TEST_F(WindowModel, ReferMakesOnceAndHidden) {
     EXPECT_EQ(model.find<Other>(), nullptr); // known by type: one window's making makes no other
 }
 
-TEST_F(WindowModel, ShowLeavesAShownWindowWhereItIs) {
+TEST_F(WindowModel, show_leaves_a_shown_window_where_it_is) {
     Small& a = model.show<Small>();
     EXPECT_TRUE(a.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&a));
@@ -63,7 +63,7 @@ TEST_F(WindowModel, ShowLeavesAShownWindowWhereItIs) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&a)); // activated again
 }
 
-TEST_F(WindowModel, DiscardForgetsEveryRunTimeChange) {
+TEST_F(WindowModel, discard_forgets_every_run_time_change) {
     model.show<Other>(); // keeps the program going
     Small& a = model.show<Small>();
     a.setWindowTitle("changed");
@@ -76,7 +76,7 @@ TEST_F(WindowModel, DiscardForgetsEveryRunTimeChange) {
     model.discard<Huge>(); // absent: nothing happens
 }
 
-TEST_F(WindowModel, ClosingThroughTheFrameDiscardsOnlyThatWindow) {
+TEST_F(WindowModel, closing_through_the_frame_discards_only_that_window) {
     model.show<Other>();
     model.show<Small>().windowHandle()->close();
     EXPECT_EQ(model.find<Small>(), nullptr);
@@ -84,7 +84,7 @@ TEST_F(WindowModel, ClosingThroughTheFrameDiscardsOnlyThatWindow) {
     EXPECT_TRUE(model.find<Other>()->isVisible());
 }
 
-TEST_F(WindowModel, ProgramEndsWhenTheLastShownWindowIsClosed) {
+TEST_F(WindowModel, program_ends_when_the_last_shown_window_is_closed) {
     model.refer<Other>(); // made, never shown: it cannot keep the program on
     Small& a = model.show<Small>();
     QTimer::singleShot(0, &a, [&a] { a.windowHandle()->close(); });
@@ -92,7 +92,7 @@ TEST_F(WindowModel, ProgramEndsWhenTheLastShownWindowIsClosed) {
     EXPECT_EQ(model.find<Other>(), nullptr);
 }
 
-TEST_F(WindowModel, EndProgramTakesEveryWindowAtOnce) {
+TEST_F(WindowModel, end_program_takes_every_window_at_once) {
     model.show<Small>();
     model.show<Other>();
     model.refer<Huge>();
@@ -103,7 +103,7 @@ TEST_F(WindowModel, EndProgramTakesEveryWindowAtOnce) {
     EXPECT_EQ(model.find<Huge>(), nullptr);
 }
 
-TEST_F(WindowModel, CenterOnScreenCentresTheFrameAndLetsALargeWindowOverhangEqually) {
+TEST_F(WindowModel, center_on_screen_centres_the_frame_and_lets_a_large_window_overhang_equally) {
     forms::CenterOnScreen<Small>(); // makes it: it was absent
     ASSERT_NE(model.find<Small>(), nullptr);
     EXPECT_EQ(model.find<Small>()->geometry(), QRect(540, 462, 200, 100));

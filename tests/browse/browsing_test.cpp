@@ -123,7 +123,7 @@ struct Browsing : testing::Test {
     }
 };
 
-TEST_F(Browsing, StartsWithNoTypeChosenAndAllFourKindsOfTheStartFolder) {
+TEST_F(Browsing, starts_with_no_type_chosen_and_all_four_kinds_of_the_start_folder) {
     QStringList entries;
     for (int i = 0; i < combo()->count(); ++i)
         entries << combo()->itemText(i);
@@ -138,7 +138,7 @@ TEST_F(Browsing, StartsWithNoTypeChosenAndAllFourKindsOfTheStartFolder) {
     EXPECT_FALSE(check()->isChecked());
 }
 
-TEST_F(Browsing, TypeFilterSetsThePatternAndIconChecksTheBoxButNothingUnchecksIt) {
+TEST_F(Browsing, type_filter_sets_the_pattern_and_icon_checks_the_box_but_nothing_unchecks_it) {
     const struct Step {
         int entry;
         bool userUnchecksFirst;
@@ -166,7 +166,7 @@ TEST_F(Browsing, TypeFilterSetsThePatternAndIconChecksTheBoxButNothingUnchecksIt
     }
 }
 
-TEST_F(Browsing, TypeFilterGivesTheSameResultOnEachOfItsEventsHoweverOften) {
+TEST_F(Browsing, type_filter_gives_the_same_result_on_each_of_its_events_however_often) {
     choose(1); // Bitmap
     const Names bitmaps = files()->names();
     const std::pair<const char*, std::function<void()>> events[] = {
@@ -192,7 +192,7 @@ TEST_F(Browsing, TypeFilterGivesTheSameResultOnEachOfItsEventsHoweverOften) {
     }
 }
 
-TEST_F(Browsing, OpeningAFolderMovesTheFileListThereWithTheSamePattern) {
+TEST_F(Browsing, opening_a_folder_moves_the_file_list_there_with_the_same_pattern) {
     choose(1); // Bitmap
     open(start + "/sub");
     EXPECT_EQ(folders()->path(), start + "/sub");
@@ -210,7 +210,7 @@ TEST_F(Browsing, OpeningAFolderMovesTheFileListThereWithTheSamePattern) {
     EXPECT_EQ(::access((files()->path() + "/" + files()->fileName()).c_str(), R_OK), 0);
 }
 
-TEST_F(Browsing, ChoosingADriveGoesToTheFolderLastVisitedOnIt) {
+TEST_F(Browsing, choosing_a_drive_goes_to_the_folder_last_visited_on_it) {
     choose(4); // Icon
     open(start + "/sub");
 
@@ -227,7 +227,7 @@ TEST_F(Browsing, ChoosingADriveGoesToTheFolderLastVisitedOnIt) {
     EXPECT_EQ(label()->text(), "/earlier/picture.bmp");
 }
 
-TEST_F(Browsing, DriveOrFolderThatCannotBeReadIsReportedAndTheListsStay) {
+TEST_F(Browsing, drive_or_folder_that_cannot_be_read_is_reported_and_the_lists_stay) {
     std::filesystem::create_directories(start + "/soon-gone");
     open(start + "/sub");
     open(start); // the list now shows soon-gone, which goes next
@@ -270,7 +270,7 @@ TEST_F(Browsing, DriveOrFolderThatCannotBeReadIsReportedAndTheListsStay) {
     EXPECT_EQ(files()->path(), start + "/sub");
 }
 
-TEST_F(Browsing, CurrentFolderThatHasGoneIsReportedAndTheListsMoveUpToWhatIsLeft) {
+TEST_F(Browsing, current_folder_that_has_gone_is_reported_and_the_lists_move_up_to_what_is_left) {
     open(start + "/sub");
     std::filesystem::remove_all(start); // the folder and the one above it, as when a medium is taken out
     MessageBoxes boxes;
@@ -283,7 +283,7 @@ TEST_F(Browsing, CurrentFolderThatHasGoneIsReportedAndTheListsMoveUpToWhatIsLeft
     EXPECT_EQ(drives()->drive(), driveA);
 }
 
-TEST_F(Browsing, AnyFolderRowOpenedOnceTheFolderHasGoneMovesTheListsToTheNearestFolderLeft) {
+TEST_F(Browsing, any_folder_row_opened_once_the_folder_has_gone_moves_the_lists_to_the_nearest_folder_left) {
     const struct Case {
         const char* what;
         int fromCurrent; // the row, counted from the current folder's

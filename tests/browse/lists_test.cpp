@@ -27,7 +27,7 @@ struct WildcardCase {
     bool listed;
 };
 
-TEST(FilePatterns, matchAnyPatternIgnoringCase) {
+TEST(FilePatterns, match_any_pattern_ignoring_case) {
     const WildcardCase cases[] = {
         {"PICTURE.BMP", "*.bmp", true},
         {"picture.Bmp", "*.BMP", true},
@@ -52,7 +52,7 @@ TEST(FilePatterns, matchAnyPatternIgnoringCase) {
     }
 }
 
-TEST(FolderPaths, rootEndsInSlashOtherFoldersDoNot) {
+TEST(FolderPaths, root_ends_in_slash_other_folders_do_not) {
     const std::pair<const char*, const char*> cases[] = {
         {"/", "/"}, {"//", "/"}, {"/a/", "/a"}, {"/a//b/./", "/a/b"}, {"/a/b/..", "/a"}, {"/..", "/"},
     };
@@ -87,7 +87,7 @@ struct PictureFolder {
     }
 };
 
-TEST(FileList, listsMatchingRegularFilesSortedCaselessWithoutDotFiles) {
+TEST(FileList, lists_matching_regular_files_sorted_caseless_without_dot_files) {
     PictureFolder f;
     FileList list;
     list.setPattern("*.bmp");
@@ -103,7 +103,7 @@ TEST(FileList, listsMatchingRegularFilesSortedCaselessWithoutDotFiles) {
     EXPECT_TRUE(list.names().empty());
 }
 
-TEST(FileList, nameThatIsNotUtf8IsShownReplacedAndKeptAsBytes) {
+TEST(FileList, name_that_is_not_utf8_is_shown_replaced_and_kept_as_bytes) {
     PictureFolder f;
     FileList list;
     list.setPath(f.dir);
@@ -122,7 +122,7 @@ TEST(FileList, nameThatIsNotUtf8IsShownReplacedAndKeptAsBytes) {
     EXPECT_STREQ(buf, "\xff\xfe.bmp");
 }
 
-TEST(FileList, reportsSelectionByClickAndKeyboard) {
+TEST(FileList, reports_selection_by_click_and_keyboard) {
     PictureFolder f;
     FileList list;
     list.setPath(f.dir);
@@ -151,7 +151,7 @@ TEST(FileList, reportsSelectionByClickAndKeyboard) {
     EXPECT_EQ(list.fileName(), "");
 }
 
-TEST(FileList, folderThatCannotBeReadLeavesTheListWhereItWas) {
+TEST(FileList, folder_that_cannot_be_read_leaves_the_list_where_it_was) {
     PictureFolder f;
     const std::string locked = f.tree.folder("locked");
     f.tree.file("locked/in.bmp");
@@ -182,7 +182,7 @@ TEST(FileList, folderThatCannotBeReadLeavesTheListWhereItWas) {
     }
 }
 
-TEST(FileList, currentFolderThatVanishedListsNothingAndSaysSo) {
+TEST(FileList, current_folder_that_vanished_lists_nothing_and_says_so) {
     TempTree tree;
     const std::string dir = tree.folder("soon-gone");
     tree.file("soon-gone/a.bmp");
@@ -213,7 +213,7 @@ struct WalkTree {
     }
 };
 
-TEST(FolderList, showsThePathFromTheRootThenTheSubfoldersSorted) {
+TEST(FolderList, shows_the_path_from_the_root_then_the_subfolders_sorted) {
     WalkTree w;
     FolderList list;
     list.setPath(w.cur + "/"); // a trailing slash is the same folder
@@ -231,7 +231,7 @@ TEST(FolderList, showsThePathFromTheRootThenTheSubfoldersSorted) {
     EXPECT_EQ(list.item(list.count() - 1)->text(), QString::fromUtf8("\xef\xbf\xbd-bytes"));
 }
 
-TEST(FolderList, doubleClickOrEnterOpensAFolderAndReportsTheChange) {
+TEST(FolderList, double_click_or_enter_opens_a_folder_and_reports_the_change) {
     WalkTree w;
     FolderList list;
     list.setPath(w.cur);
@@ -267,7 +267,7 @@ TEST(FolderList, doubleClickOrEnterOpensAFolderAndReportsTheChange) {
     EXPECT_EQ(changed.count(), 3);
 }
 
-TEST(FolderList, folderThatCannotBeOpenedLeavesTheListWhereItWas) {
+TEST(FolderList, folder_that_cannot_be_opened_leaves_the_list_where_it_was) {
     WalkTree w;
     const std::string locked = w.tree.folder("top/Mid/cur/locked");
     ::chmod(locked.c_str(), 0);
@@ -294,7 +294,7 @@ TEST(FolderList, folderThatCannotBeOpenedLeavesTheListWhereItWas) {
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST(FolderList, anyRowOpenedOnceTheCurrentFolderHasGoneReportsItGone) {
+TEST(FolderList, any_row_opened_once_the_current_folder_has_gone_reports_it_gone) {
     WalkTree w;
     FolderList list;
     list.setPath(w.cur);
@@ -338,7 +338,7 @@ TEST(FolderList, anyRowOpenedOnceTheCurrentFolderHasGoneReportsItGone) {
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST(Drives, offersRootHomeAndMountedMediaButNoPseudoFileSystems) {
+TEST(Drives, offers_root_home_and_mounted_media_but_no_pseudo_file_systems) {
     // id parent dev root mount-point options [optional] - type source super-options
     const char* mountinfo =
         "21 1 0:20 / /proc rw - proc proc rw\n"
@@ -371,7 +371,7 @@ TEST(Drives, offersRootHomeAndMountedMediaButNoPseudoFileSystems) {
     EXPECT_EQ(drivesFromMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n", "/home/ann").size(), 1u);
 }
 
-TEST(Drives, aDriveStandsForTheFolderLastVisitedOnIt) {
+TEST(Drives, a_drive_stands_for_the_folder_last_visited_on_it) {
     TempTree tree;
     const std::string one = tree.folder("one"), two = tree.folder("two");
     const std::string start = tree.folder("one/start"), elsewhere = tree.folder("two/elsewhere");
@@ -409,7 +409,7 @@ TEST(Drives, aDriveStandsForTheFolderLastVisitedOnIt) {
     EXPECT_EQ(driveChanged.count(), 2);
 }
 
-TEST(Drives, droppingTheListDownReadsTheMountsAgainButKeepsTheDriveAndReportsNoChange) {
+TEST(Drives, dropping_the_list_down_reads_the_mounts_again_but_keeps_the_drive_and_reports_no_change) {
     TempTree tree;
     const std::string stick = tree.folder("stick");
     DriveFolders::instance().reset({{"/", "/"}, {stick, "stick"}}, stick);
@@ -427,7 +427,7 @@ TEST(Drives, droppingTheListDownReadsTheMountsAgainButKeepsTheDriveAndReportsNoC
     EXPECT_EQ(textChanged.count(), 0);
 }
 
-TEST(Drives, driveThatCannotBeReadIsNamedAndTheListStays) {
+TEST(Drives, drive_that_cannot_be_read_is_named_and_the_list_stays) {
     TempTree tree;
     const std::string start = tree.folder("start");
     const std::string gone = tree.path("unplugged");

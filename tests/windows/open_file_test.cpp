@@ -90,7 +90,7 @@ struct OpenFile : testing::Test {
     }
 };
 
-TEST_F(OpenFile, ListsStandAtTheFilesFolderWithTheFileSelectedAndPreviewed) {
+TEST_F(OpenFile, lists_stand_at_the_files_folder_with_the_file_selected_and_previewed) {
     const struct Case {
         std::string file, folder, name, drive;
     } cases[] = {
@@ -116,7 +116,7 @@ TEST_F(OpenFile, ListsStandAtTheFilesFolderWithTheFileSelectedAndPreviewed) {
     EXPECT_TRUE(shown());
 }
 
-TEST_F(OpenFile, FileThePatternDoesNotListIsPreviewedByItsPathAndNotSelected) {
+TEST_F(OpenFile, file_the_pattern_does_not_list_is_previewed_by_its_path_and_not_selected) {
     const std::vector<QString> boxes = open("../pictures/x.png", 1);
     EXPECT_EQ(folder(), pictures);
     EXPECT_EQ(files()->fileName(), "");
@@ -128,7 +128,7 @@ TEST_F(OpenFile, FileThePatternDoesNotListIsPreviewedByItsPathAndNotSelected) {
         << boxes.front().toStdString();
 }
 
-TEST_F(OpenFile, FileOrFolderThatDoesNotExistIsReportedOnceAndTheListsStay) {
+TEST_F(OpenFile, file_or_folder_that_does_not_exist_is_reported_once_and_the_lists_stay) {
     for (const std::string& file :
          {pictures + "/none.bmp", tree.path("gone") + "/a.bmp", std::string("none.bmp")}) {
         SCOPED_TRACE(file);
