@@ -2,13 +2,13 @@
 // the preview sequence shows it; a file the pattern does not list is previewed by its path; a file or folder
 // that does not exist is reported and the lists stay.
 
-#include "../browse/temp_tree.h"
 #include "../preview/fixtures.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/picture_display.h"
 #include "forms/window_model.h"
+#include "tests/support/temp_tree.h"
 #include "windows/orvane_1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The support window: its message, and how "Why not?", "OK!" and "Go Back..." make, show and discard it.
 
-#include "fixture.h"
+#include "started_program.h"
 
 #include <QLabel>
 #include <QWindow>

@@ -1,6 +1,6 @@
 // The About window: as it is made, where the opening step puts it, and the portrait's title rules.
 
-#include "fixture.h"
+#include "started_program.h"
 
 #include <QFontInfo>
 #include <QLabel>

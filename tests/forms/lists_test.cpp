@@ -4,7 +4,7 @@
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/folder_reading.h"
-#include "temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/window_model.h"
-#include "temp_tree.h"
+#include "tests/support/temp_tree.h"
 #include "windows/orvane_1.h"
 
 #include <QAbstractItemView>
