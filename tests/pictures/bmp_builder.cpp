@@ -2,7 +2,7 @@
 
 namespace orvane::testing {
 
-Bytes packedDib(const DibSpec& s) {
+Bytes packedDib(const DibFixture& s) {
     Bytes b(s.headerSize, 0);
     set32(b, 0, s.headerSize);
     if (s.headerSize == 12) {
@@ -37,7 +37,7 @@ Bytes packedDib(const DibSpec& s) {
     return b;
 }
 
-Bytes bmpFile(const DibSpec& s, int64_t offBits) {
+Bytes bmpFile(const DibFixture& s, int64_t offBits) {
     const Bytes dib = packedDib(s);
     Bytes f(14, 0);
     f[0] = 'B';

@@ -12,7 +12,8 @@ namespace orvane::testing {
 
 using std::size_t;
 
-struct DibSpec {
+// A DIB as a test writes it: each header field as stored, so a test can get any one of them wrong.
+struct DibFixture {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1; // negative: top-down
@@ -27,9 +28,9 @@ struct DibSpec {
 };
 
 // The packed DIB: header, masks, colour table, bits.
-Bytes packedDib(const DibSpec& layout);
+Bytes packedDib(const DibFixture& layout);
 // A BMP file: "BM" header whose bfOffBits points straight after the colour table (or at offBits).
-Bytes bmpFile(const DibSpec& layout, int64_t offBits = -1);
+Bytes bmpFile(const DibFixture& layout, int64_t offBits = -1);
 // Stored rows, each padded to 4 bytes.
 Bytes rows(std::initializer_list<std::initializer_list<uint8_t>> stored);
 

@@ -30,7 +30,7 @@ Image decodeOk(const Bytes& dib) {
 // Every depth and layout decodes to the same 2 x 2 picture: red green on top, blue white below.
 struct LayoutCase {
     const char* name;
-    DibSpec layout;
+    DibFixture layout;
 };
 
 const std::vector<uint32_t> kTwoByTwo = {kRed, kGreen, kBlue, kWhite};
@@ -189,7 +189,7 @@ TEST(DibLayouts, every_row_width_decodes_as_pixel_by_pixel_reading_does) {
                     expected.push_back(p);
                 }
             }
-            DibSpec layout{.width = width,
+            DibFixture layout{.width = width,
                          .height = height,
                          .bitCount = d.bitCount,
                          .compression = d.compression,
@@ -209,7 +209,7 @@ TEST(DibPalette, indices_past_a_short_table_are_black) {
 }
 
 TEST(DibPalette, entries_past_256_are_skipped_to_reach_the_bits) {
-    DibSpec layout{.width = 1,
+    DibFixture layout{.width = 1,
                  .height = 1,
                  .bitCount = 8,
                  .palette = std::vector<uint32_t>(300, 0x00FF00),
@@ -229,7 +229,7 @@ TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
 }
 
 TEST(DibAlpha, alpha_mask_gives_alpha_and_an_all_zero_alpha_is_opaque) {
-    DibSpec layout{.headerSize = 124,
+    DibFixture layout{.headerSize = 124,
                  .width = 2,
                  .height = 1,
                  .bitCount = 16,
@@ -268,7 +268,7 @@ TEST(DibChannels, odd_mask_widths_scale_to_full_range) {
 }
 
 TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
-    DibSpec layout{
+    DibFixture layout{
         .width = 1, .height = 1, .bitCount = 8, .palette = {0x0000FF, 0x00FF00}, .bits = rows({{1}})};
     const Bytes dib = packedDib(layout);
     const Bytes file = bmpFile(layout);
@@ -293,7 +293,7 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
 
 TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
     // A core header declares 256 entries but the bits start after 2 of them (OS/2 writers do this).
-    DibSpec layout{.headerSize = 12,
+    DibFixture layout{.headerSize = 12,
                  .width = 2,
                  .height = 1,
                  .bitCount = 8,
@@ -317,7 +317,7 @@ struct BadCase {
 };
 
 std::vector<BadCase> badCases() {
-    const DibSpec good{.width = 4, .height = 2, .bitCount = 24, .bits = Bytes(24, 0x80)};
+    const DibFixture good{.width = 4, .height = 2, .bitCount = 24, .bits = Bytes(24, 0x80)};
     const Bytes dib = packedDib(good);
     std::vector<BadCase> cases;
     for (size_t cut : {size_t(0), size_t(3), size_t(20), size_t(39)})
@@ -328,58 +328,58 @@ std::vector<BadCase> badCases() {
                      "the bitmap data is cut short"});
     cases.push_back({"no_bits", Bytes(dib.begin(), dib.begin() + 40), ErrorKind::Truncated,
                      "the bitmap data is cut short"});
-    DibSpec huge = good;
+    DibFixture huge = good;
     huge.width = 70000;
     huge.height = 70000;
     cases.push_back({"too_many_pixels", packedDib(huge), ErrorKind::TooManyPixels,
                      "picture too large: 70000 \u00d7 70000 pixels"});
-    DibSpec negative = good;
+    DibFixture negative = good;
     negative.width = -4;
     cases.push_back({"negative_width", packedDib(negative), ErrorKind::Corrupt, nullptr});
-    DibSpec minHeight = good;
+    DibFixture minHeight = good;
     minHeight.height = INT32_MIN;
     cases.push_back({"int_min_height", packedDib(minHeight), ErrorKind::Corrupt, nullptr});
-    DibSpec planes = good;
+    DibFixture planes = good;
     planes.planes = 3;
     cases.push_back({"planes_not_one", packedDib(planes), ErrorKind::Corrupt, nullptr});
-    DibSpec odd = good;
+    DibFixture odd = good;
     odd.headerSize = 66;
     cases.push_back({"unknown_header_size", packedDib(odd), ErrorKind::Corrupt,
                      "the bitmap header has an unknown size (66 bytes)"});
-    DibSpec depth = good;
+    DibFixture depth = good;
     depth.bitCount = 30000;
     cases.push_back({"absurd_depth", packedDib(depth), ErrorKind::Unsupported,
                      "unsupported bit depth (30000 bits per pixel)"});
-    DibSpec jpeg16 = good;
+    DibFixture jpeg16 = good;
     jpeg16.headerSize = 124;
     jpeg16.bitCount = 16;
     jpeg16.compression = 4;
     cases.push_back({"jpeg_with_a_depth", packedDib(jpeg16), ErrorKind::Unsupported,
                      "unsupported compression (BI_JPEG in a 16-bit header)"});
-    DibSpec jpeg = jpeg16;
+    DibFixture jpeg = jpeg16;
     jpeg.bitCount = 0;
     cases.push_back(
         {"jpeg_data_damaged", packedDib(jpeg), ErrorKind::Corrupt, "the embedded JPEG data is damaged"});
-    DibSpec table = good;
+    DibFixture table = good;
     table.bitCount = 8;
     table.colorsUsed = 0x10000000;
     cases.push_back({"table_past_the_end", packedDib(table), ErrorKind::Truncated, nullptr});
-    DibSpec holes = good;
+    DibFixture holes = good;
     holes.bitCount = 32;
     holes.compression = 3;
     holes.masks = {0x00FF00FF, 0x0000FF00, 0};
     cases.push_back({"mask_with_holes", packedDib(holes), ErrorKind::Corrupt, nullptr});
     // Cut inside the masks, and inside the colour table.
-    DibSpec masked{
+    DibFixture masked{
         .width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}};
     const Bytes maskedDib = packedDib(masked);
     cases.push_back(
         {"masks_cut", Bytes(maskedDib.begin(), maskedDib.begin() + 48), ErrorKind::Truncated, nullptr});
-    DibSpec paletted{.width = 1, .height = 1, .bitCount = 8, .palette = {1, 2, 3, 4}, .bits = rows({{0}})};
+    DibFixture paletted{.width = 1, .height = 1, .bitCount = 8, .palette = {1, 2, 3, 4}, .bits = rows({{0}})};
     const Bytes palettedDib = packedDib(paletted);
     cases.push_back({"table_cut", Bytes(palettedDib.begin(), palettedDib.begin() + 40 + 8),
                      ErrorKind::Truncated, nullptr});
-    DibSpec blank{
+    DibFixture blank{
         .width = 16384, .height = 16384, .bitCount = 8, .compression = 1, .palette = {0}, .bits = {0, 1}};
     cases.push_back({"rle_of_two_bytes_claiming_a_huge_picture", packedDib(blank), ErrorKind::Corrupt,
                      "the compressed data is too short for a 16384 \u00d7 16384 picture"});
@@ -442,7 +442,7 @@ TEST(DibSniff, known_header_sizes_with_one_plane_look_like_a_dib) {
 
 // Icons: the header's height is twice the picture's; the AND mask follows the XOR bits.
 Bytes iconDib(uint16_t bitCount, std::vector<uint32_t> palette, Bytes xorBits, Bytes andBits) {
-    DibSpec layout{.width = 2,
+    DibFixture layout{.width = 2,
                  .height = 4,
                  .bitCount = bitCount,
                  .palette = std::move(palette),
@@ -527,7 +527,7 @@ TEST(DibRle, runs_absolute_runs_deltas_and_ends_fill_the_picture_as_written) {
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
         // RLE24 is an OS/2 compression: a 64-byte header.
-        DibSpec layout{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
+        DibFixture layout{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
                      .width = 4,
                      .height = 2,
                      .bitCount = c.bitCount,
@@ -558,7 +558,7 @@ TEST(DibRle, a_top_down_run_length_bitmap_is_refused) {
 TEST(DibHuffman, rows_alternate_white_and_black_runs_from_table_entries_0_and_1) {
     // Bottom row: EOL, white 3 (1000), black 5 (0011); top row: EOL, white 8 (10011).
     // 000000000001 1000 0011 000000000001 10011 000
-    DibSpec layout{.headerSize = 64,
+    DibFixture layout{.headerSize = 64,
                  .width = 8,
                  .height = 2,
                  .bitCount = 1,
@@ -588,7 +588,7 @@ TEST(DibInfo, each_reader_sees_the_same_kind_sides_table_and_bits) {
     };
     struct Case {
         const char* name;
-        DibSpec layout;
+        DibFixture layout;
         Reading expected;
     };
     const Case cases[] = {
