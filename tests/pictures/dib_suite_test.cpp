@@ -32,7 +32,6 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-
 Result<Image> decodeSuiteFile(const fs::path& path) {
     const std::vector<uint8_t> bytes = readAll(path);
     Result<Picture> r = decodeBmpFile(bytes);
@@ -224,11 +223,38 @@ TEST(BmpSuite, every_bad_file_fails_cleanly_or_gives_a_whole_picture) {
     }
 }
 
+// The kinds a decode can end in, by name, so that the list reads without the enum beside it.
+const char* kindName(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::NotRegularFile:
+        return "NotRegularFile";
+    case ErrorKind::CannotRead:
+        return "CannotRead";
+    case ErrorKind::FileTooLarge:
+        return "FileTooLarge";
+    case ErrorKind::NotAPicture:
+        return "NotAPicture";
+    case ErrorKind::Truncated:
+        return "Truncated";
+    case ErrorKind::Corrupt:
+        return "Corrupt";
+    case ErrorKind::Unsupported:
+        return "Unsupported";
+    case ErrorKind::TooManyPixels:
+        return "TooManyPixels";
+    case ErrorKind::WorkLimit:
+        return "WorkLimit";
+    case ErrorKind::CannotWrite:
+        return "CannotWrite";
+    }
+    return "?";
+}
+
 // A fingerprint of what every suite file decodes to, so that any change in behaviour shows up in review.
 // ORVANE_UPDATE_CHECKSUMS=1 rewrites the list after a deliberate change.
 std::string fingerprint(const fs::path& path) {
     Result<Image> r = decodeSuiteFile(path);
-    if (!r) return "error " + std::to_string(int(r.error().kind)) + " " + r.error().message;
+    if (!r) return std::string("error ") + kindName(r.error().kind) + ": " + r.error().message;
     const Image& image = r.value();
     uint64_t hash = 1469598103934665603ull; // FNV-1a over the pixels, as stored in memory
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.pixels.get());
