@@ -1,13 +1,16 @@
 #include "forms/clipboard.h"
 
+#include "forms/picture_display.h"
+
 #include "pictures/export/bmp_file.h"
 #include "pictures/export/metafile_writer.h"
+#include "pictures/export/png_file.h"
+#include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +21,6 @@ namespace orvane::forms {
 using pictures::Error;
 using pictures::ErrorKind;
 using pictures::Picture;
-using pictures::PictureKind;
 using pictures::Result;
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 const QString kQtImage = QStringLiteral("application/x-qt-image");
 const QString kPng = QStringLiteral("image/png");
 const QString kBmp = QStringLiteral("image/bmp");
+const QString kSvg = QStringLiteral("image/svg+xml");
 
 using Dib = std::shared_ptr<const std::vector<uint8_t>>;
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf);
@@ -47,7 +50,7 @@ class PictureMimeData final : public QMimeData {
   protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         if (!lazy_.contains(mime)) return QMimeData::retrieveData(mime, type);
-        if (mime == kQtImage) return bitmapOf_(*picture_);
+        if (mime == kQtImage) return displayImage(bitmapOf_(*picture_));
         if (mime == kBmp) {
             // The picture's own DIB where it has one, as for CF_DIB, so a bitmap is never decoded for it.
             Result<Dib> dib = dibOf(*picture_, bitmapOf_);
@@ -55,11 +58,29 @@ class PictureMimeData final : public QMimeData {
             Result<QByteArray> file = bmpFile(*dib.value());
             return file ? file.value() : QByteArray();
         }
+        if (mime == kSvg) {
+            // The metafile's shapes as paths and its text as text, for programs that paste vectors.
+            if (svg_.isNull()) {
+                QByteArray svg;
+                const pictures::Status written = pictures::render::writeVector(
+                    *picture_, pictures::render::VectorFormat::Svg, 0, 0,
+                    [&](std::span<const uint8_t> piece) {
+                        svg.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
+                        return true;
+                    });
+                if (written) svg_ = svg;
+            }
+            return svg_;
+        }
         if (png_.isNull()) {
-            QBuffer buffer(&png_);
-            buffer.open(QIODevice::WriteOnly);
-            // Qt's writer reads the straight pixels row by row; asked for another compression it copies them.
-            QImageWriter(&buffer, "png").write(bitmapOf_(*picture_));
+            // Encoded a row at a time from the one decoded copy.
+            QByteArray png;
+            const pictures::Status written =
+                pictures::writePng(bitmapOf_(*picture_), [&](std::span<const uint8_t> piece) {
+                    png.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
+                    return true;
+                });
+            if (written) png_ = png;
         }
         return png_;
     }
@@ -69,38 +90,18 @@ class PictureMimeData final : public QMimeData {
     BitmapOf bitmapOf_;
     QStringList lazy_;
     mutable QByteArray png_;
+    mutable QByteArray svg_;
 };
 
 QByteArray toByteArray(const std::vector<uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-// The pixels of a rendered picture as the picture facility's image, for the DIB writer.
-pictures::Image toImage(const QImage& source) {
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    pictures::Image image;
-    if (argb.isNull()) return image;
-    image.width = argb.width();
-    image.height = argb.height();
-    image.pixels = pictures::allocatePixels(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-        uint32_t* out = image.pixels.get() + size_t(y) * size_t(image.width);
-        std::memcpy(out, row, size_t(image.width) * 4);
-        image.hasAlpha =
-            image.hasAlpha || std::any_of(out, out + image.width, [](uint32_t p) { return p < 0xFF000000; });
-    }
-    image.bitCount = 32;
-    return image;
-}
-
 // The picture as a packed DIB: the file's own for a bitmap (shared, not copied), otherwise its pixels at
 // 32 bpp.
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf) {
     if (picture.dib) return picture.dib;
-    Result<std::vector<uint8_t>> made = picture.kind == PictureKind::Icon
-                                            ? pictures::dibFromImage(picture.full())
-                                            : pictures::dibFromImage(toImage(bitmapOf(picture)));
+    Result<std::vector<uint8_t>> made = pictures::dibFromImage(bitmapOf(picture));
     if (!made) return made.error();
     return Dib(std::make_shared<const std::vector<uint8_t>>(std::move(made).value()));
 }
@@ -141,6 +142,11 @@ Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> 
             new PictureMimeData(std::move(picture), std::move(bitmapOf), {kQtImage, kBmp, kPng}));
 
     case ClipboardFormat::Dib: {
+        // A drawing is drawn for its DIB only when a program asks: a slow one would hold up the window. At
+        // its natural size it always fits a DIB.
+        if (!p.dib && p.metafile)
+            return std::unique_ptr<QMimeData>(
+                new PictureMimeData(std::move(picture), std::move(bitmapOf), {kBmp, kPng}));
         Result<Dib> dib = dibOf(p, bitmapOf);
         if (!dib) return dib.error();
         Result<QByteArray> file = bmpFile(*dib.value());
@@ -163,8 +169,9 @@ Result<std::unique_ptr<QMimeData>> clipboardData(std::shared_ptr<const Picture> 
             if (!wrapped) return wrapped.error();
             wmf = toByteArray(wrapped.value());
         }
-        auto data =
-            std::make_unique<PictureMimeData>(std::move(picture), std::move(bitmapOf), QStringList{kPng});
+        // A metafile also goes as SVG, made when a program asks for it.
+        const QStringList lazy = p.metafile ? QStringList{kPng, kSvg} : QStringList{kPng};
+        auto data = std::make_unique<PictureMimeData>(std::move(picture), std::move(bitmapOf), lazy);
         data->setData(QStringLiteral("image/wmf"), wmf);
         data->setData(QStringLiteral("image/x-wmf"), wmf);
         data->setData(QString::fromLatin1(kOpenOfficeWmf), wmf);

@@ -3,6 +3,8 @@
 #include "pictures/dib.h"
 #include "pictures/picture.h"
 #include "pictures/qt/qt_pictures.h"
+#include "pictures/render/raster.h"
+#include "pictures/scale.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QPaintEvent>
@@ -14,30 +16,6 @@
 namespace orvane::forms {
 
 namespace {
-
-// The decoded pixels as Qt sees them, never copied: a whole second copy of a huge picture is what the
-// program cannot afford. Opaque pixels are read as RGB32, which Qt draws and scales fastest.
-QImage wrapped(const pictures::Image& image) {
-    QImage q = pictures::qt::toQImage(image);
-    if (!q.isNull() && !image.hasAlpha) q.reinterpretAsFormat(QImage::Format_RGB32); // every alpha is 0xFF
-    return q;
-}
-
-// Smooth scaling reads every pixel of its source, and Qt smooths only premultiplied pixels, converting a
-// whole straight-alpha source first. Shrinking a large picture to a small box, a nearest pick of four times
-// the box's size comes first, read straight from the picture: the smooth pass still averages sixteen samples
-// for each pixel of the box, and what is converted and smoothed is bounded by the box, not the picture
-// (8000 x 6000 into the preview: 3 ms instead of 45).
-QImage scaledSmoothly(const QImage& source, QSize target) {
-    if (source.size() == target) return source;
-    const QSize sampled(std::min(source.width(), target.width() * 4),
-                        std::min(source.height(), target.height() * 4));
-    const bool large =
-        qint64(source.width()) * source.height() > 4 * qint64(sampled.width()) * sampled.height();
-    QImage from = large ? source.scaled(sampled, Qt::IgnoreAspectRatio, Qt::FastTransformation) : source;
-    if (from.hasAlphaChannel()) from = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return from.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 // What a display keeps of a bitmap once its box is scaled: the file's DIB, from which the pixels come back
 // when a copy needs them. Three full decodes of a huge bitmap would otherwise stay in memory at once.
@@ -51,28 +29,46 @@ std::shared_ptr<const pictures::Picture> kept(std::shared_ptr<const pictures::Pi
     return lean;
 }
 
-} // namespace
-
-QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels) {
-    return pictures::qt::renderMetafile(metafile, pixels);
+// The metafile through the one raster canvas (0 x 0: its natural size).
+pictures::Image drawn(const pictures::wmf::Metafile& metafile, QSize pixels) {
+    if (pixels.isEmpty()) pixels = QSize(0, 0);
+    pictures::Result<pictures::Image> image =
+        pictures::render::renderMetafile(metafile, pixels.width(), pixels.height());
+    return image ? std::move(image).value() : pictures::Image();
 }
 
-QImage naturalImage(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
+} // namespace
+
+QImage displayImage(const pictures::Image& image) {
+    QImage q = pictures::qt::toQImage(image);
+    if (!q.isNull() && !image.hasAlpha) q.reinterpretAsFormat(QImage::Format_RGB32); // every alpha is 0xFF
+    return q;
+}
+
+QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels) {
+    return displayImage(drawn(metafile, pixels));
+}
+
+pictures::Image naturalPixels(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
     if (picture.metafile) {
         // A drawing: at the screen's device pixels, so that it stays sharp at any scale.
-        const QSize pixels(std::max(1, int(std::lround(picture.width * ratio))),
-                           std::max(1, int(std::lround(picture.height * ratio))));
-        QImage drawn = drawnMetafile(*picture.metafile, ratio == 1 ? QSize() : pixels);
-        drawn.setDevicePixelRatio(ratio);
-        return drawn;
+        if (ratio == 1) return drawn(*picture.metafile, {});
+        return drawn(*picture.metafile, QSize(std::max(1, int(std::lround(picture.width * ratio))),
+                                              std::max(1, int(std::lround(picture.height * ratio)))));
     }
     if (picture.images.empty() && picture.dib) {
         pictures::Result<pictures::Image> decoded = pictures::decodePackedDib(*picture.dib);
-        return decoded ? wrapped(decoded.value()) : QImage();
+        return decoded ? std::move(decoded).value() : pictures::Image();
     }
     if (picture.images.empty()) return {};
-    if (entrySize.isEmpty()) return wrapped(picture.full());
-    return wrapped(picture.nearest(entrySize.width(), entrySize.height()));
+    if (entrySize.isEmpty()) return picture.full();
+    return picture.nearest(entrySize.width(), entrySize.height());
+}
+
+QImage naturalImage(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
+    QImage image = displayImage(naturalPixels(picture, entrySize, ratio));
+    if (picture.metafile) image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 PictureDisplay::PictureDisplay(QWidget* parent) : QWidget(parent) {
@@ -87,8 +83,12 @@ PictureDisplay::Shown PictureDisplay::draw(std::shared_ptr<const pictures::Pictu
             // A drawing, drawn at the box's size: its lines stay sharp where a shrunken bitmap would blur.
             shown.scaled = drawnMetafile(*picture->metafile, pixels);
         } else {
-            const QImage natural = naturalImage(*picture, iconEntry);
-            if (!natural.isNull()) shown.scaled = scaledSmoothly(natural, pixels);
+            // Scaled a few rows at a time from the one decoded copy, as orvane-render scales it.
+            const pictures::Image natural = naturalPixels(*picture, iconEntry);
+            pictures::Result<pictures::Image> scaled =
+                natural.pixels ? pictures::scaleImage(natural, pixels.width(), pixels.height())
+                               : pictures::Result<pictures::Image>(pictures::Image());
+            if (scaled) shown.scaled = displayImage(scaled.value());
         }
     }
     shown.picture = kept(std::move(picture));

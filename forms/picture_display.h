@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace orvane::pictures {
+struct Image;
 struct Picture;
 namespace wmf {
 class Metafile;
@@ -18,15 +19,21 @@ class Metafile;
 
 namespace orvane::forms {
 
+// The picture facility's pixels as Qt shows them, wrapped, never copied: a whole second copy of a huge
+// picture is what the program cannot afford. Opaque pixels are read as RGB32, which Qt draws fastest.
+QImage displayImage(const pictures::Image& image);
+
 // The metafile drawn by the picture facility's canvas at the given size in device pixels (at its natural size
 // when pixels is empty), as a QImage of straight ARGB32 around the canvas's own pixels. Null when it cannot
 // be drawn at that size. Safe on any thread.
 QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels = {});
 
-// The picture's image at its natural size in straight or opaque ARGB32, wrapping the picture's own pixels
-// (no copy): an opaque bitmap as RGB32, one with transparency as ARGB32; a metafile drawn at its natural
-// size times ratio (device pixels); a bitmap kept as its DIB alone decoded from it. For an icon, the entry
-// given by entrySize (its nearest entry), or its full entry when that is empty. Safe on any thread.
+// The picture's pixels at its natural size, the picture's own where it has them: a metafile drawn at its
+// natural size times ratio (device pixels); a bitmap kept as its DIB alone decoded from it. For an icon, the
+// entry given by entrySize (its nearest entry), or its full entry when that is empty. No pixels when it
+// cannot be decoded or drawn. Safe on any thread.
+pictures::Image naturalPixels(const pictures::Picture& picture, QSize entrySize = {}, qreal ratio = 1);
+// The same as displayImage() shows them; a metafile's image carries the ratio as its device pixel ratio.
 QImage naturalImage(const pictures::Picture& picture, QSize entrySize = {}, qreal ratio = 1);
 
 class PictureDisplay : public QWidget {

@@ -38,9 +38,14 @@ inline constexpr size_t kMaxSavedStates = 4096;        // SaveDC depth
 inline constexpr size_t kMaxPointsPerRecord = 1 << 20; // poly records, region scans, flattened curves
 inline constexpr size_t kMaxRegionRects = 1 << 16;     // one region
 inline constexpr uint64_t kMaxBitmapPixels = uint64_t(1) << 23; // one bitmap or pattern, decoded
-// The drawing work of one render, in units of roughly a nanosecond: a record costs 1, a point 1, a glyph 50,
-// a decoded pixel 1, and sixteen canvas pixels covered 1.
-inline constexpr uint64_t kMaxWork = 400'000'000;
+// The drawing work of one render, in units of about a nanosecond of the raster canvas: a record costs 1, a
+// point 1, a decoded pixel 1, and each drawing what the rasteriser does with it inside the canvas and the
+// clip (its edges times the scan lines they cross there, the pixels it covers). A render may spend
+// kMaxWork, and kWorkPerCanvasPixel more for each pixel of its canvas, up to kMaxWorkOfAnyCanvas: about a
+// second at preview sizes, a few seconds at the largest natural size.
+inline constexpr uint64_t kMaxWork = 800'000'000;
+inline constexpr uint64_t kWorkPerCanvasPixel = 64;
+inline constexpr uint64_t kMaxWorkOfAnyCanvas = 3'000'000'000;
 
 // Whether width x height pixels stay within the cap, without overflow whatever the sides.
 constexpr bool pixelCountFits(uint64_t width, uint64_t height, uint64_t cap = kMaxPixels) {

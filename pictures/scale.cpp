@@ -47,27 +47,66 @@ class Axis {
     double step_;
 };
 
-// A source row scaled along x, as premultiplied (alpha-weighted) floats: A, R, G, B per output pixel.
-void scaleRow(const uint32_t* in, const Axis& axis, int width, float* out) {
-    for (int x = 0; x < width; ++x) {
-        float a = 0, r = 0, g = 0, b = 0;
-        axis.taps(x, [&](int j, float w) {
-            const uint32_t p = in[j];
-            const float wa = w * float(p >> 24);
-            a += wa;
-            r += wa * float((p >> 16) & 0xFF);
-            g += wa * float((p >> 8) & 0xFF);
-            b += wa * float(p & 0xFF);
+// An axis's taps laid out once, for the axis every source row goes through: per output index its first
+// source index and tap count, and the weights in one run.
+struct TapTable {
+    std::vector<int> first, count;
+    std::vector<float> weights;
+};
+
+// Past this many taps the table would cost more memory than it saves time (a picture a million pixels wide
+// and one tall); those are computed as they go.
+constexpr size_t kMaxTableTaps = size_t(1) << 22;
+
+bool makeTable(const Axis& axis, int source, int target, TapTable& table) {
+    if (size_t(source) + 2 * size_t(target) > kMaxTableTaps) return false;
+    table.first.resize(size_t(target));
+    table.count.assign(size_t(target), 0);
+    for (int i = 0; i < target; ++i) {
+        table.first[size_t(i)] = -1;
+        axis.taps(i, [&](int j, float w) {
+            if (table.first[size_t(i)] < 0) table.first[size_t(i)] = j;
+            ++table.count[size_t(i)];
+            table.weights.push_back(w);
         });
-        out[4 * x] = a;
-        out[4 * x + 1] = r;
-        out[4 * x + 2] = g;
-        out[4 * x + 3] = b;
+    }
+    return true;
+}
+
+// Source pixels' weighted shares, premultiplied (alpha-weighted): A, R, G, B. In doubles: a float sum of a
+// million shares drifts by levels.
+struct Sum {
+    double a = 0, r = 0, g = 0, b = 0;
+    void add(uint32_t p, float w) {
+        const double wa = double(w) * double(p >> 24);
+        a += wa;
+        r += wa * double((p >> 16) & 0xFF);
+        g += wa * double((p >> 8) & 0xFF);
+        b += wa * double(p & 0xFF);
+    }
+};
+
+// A source row scaled along x: A, R, G, B per output pixel.
+void scaleRow(const uint32_t* in, const Axis& axis, const TapTable* table, int width, float* out) {
+    const float* weight = table ? table->weights.data() : nullptr;
+    for (int x = 0; x < width; ++x) {
+        Sum sum;
+        if (table) {
+            const uint32_t* p = in + table->first[size_t(x)];
+            for (int k = table->count[size_t(x)]; k > 0; --k)
+                sum.add(*p++, *weight++);
+        } else {
+            axis.taps(x, [&](int j, float w) { sum.add(in[j], w); });
+        }
+        out[4 * x] = float(sum.a);
+        out[4 * x + 1] = float(sum.r);
+        out[4 * x + 2] = float(sum.g);
+        out[4 * x + 3] = float(sum.b);
     }
 }
 
-uint32_t channel(float value) {
-    return uint32_t(std::clamp(value + 0.5f, 0.0f, 255.0f));
+uint32_t channel(double value) {
+    return uint32_t(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
 } // namespace
@@ -79,6 +118,8 @@ Result<Image> scaleImage(const Image& source, int width, int height) {
     if (width == source.width && height == source.height) return source;
 
     const Axis across(source.width, width), down(source.height, height);
+    TapTable acrossTable;
+    const TapTable* table = makeTable(across, source.width, width, acrossTable) ? &acrossTable : nullptr;
     const size_t rowFloats = size_t(width) * 4;
     // The two source rows read last, scaled along x: a shrinking axis shares one row between neighbouring
     // output rows, a growing one two.
@@ -88,7 +129,8 @@ Result<Image> scaleImage(const Image& source, int width, int height) {
         for (int k = 0; k < 2; ++k)
             if (cachedRow[k] == y) return cached[k].data();
         const int slot = cachedRow[0] < cachedRow[1] ? 0 : 1;
-        scaleRow(source.pixels.get() + size_t(y) * size_t(source.width), across, width, cached[slot].data());
+        scaleRow(source.pixels.get() + size_t(y) * size_t(source.width), across, table, width,
+                 cached[slot].data());
         cachedRow[slot] = y;
         return cached[slot].data();
     };
@@ -98,25 +140,25 @@ Result<Image> scaleImage(const Image& source, int width, int height) {
     image.height = height;
     image.bitCount = source.bitCount;
     image.pixels = allocatePixels(size_t(width) * size_t(height));
-    std::vector<float> sum(rowFloats);
+    std::vector<double> sum(rowFloats); // doubles, for the same reason as Sum
     uint32_t alphas = 0xFF;
     for (int y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::fill(sum.begin(), sum.end(), 0.0);
         down.taps(y, [&](int j, float w) {
             const float* in = row(j);
             for (size_t i = 0; i < rowFloats; ++i)
-                sum[i] += w * in[i];
+                sum[i] += double(w) * double(in[i]);
         });
         uint32_t* out = image.pixels.get() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const float* s = &sum[4 * size_t(x)];
+            const double* s = &sum[4 * size_t(x)];
             const uint32_t a = source.hasAlpha ? channel(s[0]) : 0xFF;
             if (a == 0) {
                 out[x] = 0;
                 alphas = 0;
                 continue;
             }
-            const float unweight = 1.0f / s[0];
+            const double unweight = 1.0 / s[0];
             out[x] = a << 24 | channel(s[1] * unweight) << 16 | channel(s[2] * unweight) << 8 |
                      channel(s[3] * unweight);
             alphas &= a;

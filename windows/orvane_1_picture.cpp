@@ -96,7 +96,9 @@ void loadInto(orvane_1& window, const Choice& choice, const std::string& path, c
     const QSize pixels = display->pixels();
     loadPicture(
         &window, window, choice, path,
-        [pixels, iconEntry](std::shared_ptr<const Picture> picture) {
+        [pixels, iconEntry, previews = choice.previews](std::shared_ptr<const Picture> picture) {
+            // Loaded only for the view window that follows, once a selection has taken over the previews.
+            if (!previews.current()) return forms::PictureDisplay::Shown{};
             return forms::PictureDisplay::draw(std::move(picture), pixels, iconEntry);
         },
         [display, choice, iconEntry, then](forms::PictureDisplay::Shown shown) {
@@ -209,7 +211,7 @@ void Command2_Click(orvane_1& window) {
         return;
     }
     auto data = forms::clipboardData(std::move(picture), format,
-                                     [](const Picture& p) { return forms::naturalImage(p); });
+                                     [](const Picture& p) { return forms::naturalPixels(p); });
     if (!data) {
         messageBox(QStringLiteral("The picture cannot be copied: %1.")
                        .arg(QString::fromStdString(data.error().message)),

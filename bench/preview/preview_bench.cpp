@@ -8,7 +8,7 @@
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
-#include "pictures/qt/qt_pictures.h"
+#include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"

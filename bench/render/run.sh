@@ -29,14 +29,18 @@ pairs() { # NAME OURS PEER FILE...: OURS and PEER are templates with {in} and {o
   python3 - "$name" "$work"/"$name"-*.json <<'PY'
 import json, statistics, sys
 name, files = sys.argv[1], sys.argv[2:]
-ours, peer = [], []
+ours, peer, ours_min, peer_min = [], [], [], []
 for f in files:
     results = json.load(open(f))["results"]
     ours.append(results[0]["median"]); peer.append(results[1]["median"])
+    ours_min.append(results[0]["min"]); peer_min.append(results[1]["min"])
 ratios = sorted(o / p for o, p in zip(ours, peer))
 print(f"{name}: {len(files)} files; median per file: ours {statistics.median(ours)*1e3:.1f} ms, "
       f"peer {statistics.median(peer)*1e3:.1f} ms, ratio of medians {statistics.median(ours)/statistics.median(peer):.2f}x; "
       f"per-file ratios {ratios[0]:.2f}x .. {statistics.median(ratios):.2f}x (median) .. {ratios[-1]:.2f}x")
+# On a busy machine the fastest runs say more about the programs than the medians do.
+print(f"{name}: fastest runs, median per file: ours {statistics.median(ours_min)*1e3:.1f} ms, "
+      f"peer {statistics.median(peer_min)*1e3:.1f} ms, ratio {statistics.median(ours_min)/statistics.median(peer_min):.2f}x")
 PY
 }
 

@@ -124,6 +124,26 @@ void renderFile(benchmark::State& state, const Metafile* mf) {
     state.counters["records"] = double(mf->records().size());
 }
 
+// Hostile shapes: self-crossing polygons stretched to millions of pixels, drawn at the preview's size (the
+// picture fitted into 300 x 250) and at natural size through the raster canvas. Counters: the work units the
+// player charged, and whether the budget stopped the render.
+void renderStretched(benchmark::State& state, int polygons, int points, bool preview) {
+    auto parsed = parseMetafile(test::stretchedPolygons(polygons, points));
+    if (!parsed.ok()) {
+        state.SkipWithError(parsed.error().message.c_str());
+        return;
+    }
+    const Metafile& mf = *parsed.value();
+    PlayReport report;
+    for (auto _ : state) {
+        auto image =
+            preview ? render::renderMetafile(mf, 300, 0, &report) : render::renderMetafile(mf, 0, 0, &report);
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["work"] = double(report.work);
+    state.counters["complete"] = report.complete ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +153,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("render/" + name).c_str(), renderFile, mf.get())
             ->Unit(benchmark::kMillisecond);
     }
+    for (auto [polygons, points] : {std::pair{1, 62}, std::pair{10, 62}, std::pair{100, 62},
+                                    std::pair{200, 4000}, std::pair{200, 32767}})
+        for (bool preview : {true, false}) {
+            const std::string name = std::string("stretched/") + (preview ? "preview/" : "natural/") +
+                                     std::to_string(polygons) + "x" + std::to_string(points);
+            benchmark::RegisterBenchmark(name.c_str(), renderStretched, polygons, points, preview)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

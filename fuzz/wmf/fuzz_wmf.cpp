@@ -1,19 +1,37 @@
-// Metafiles: parsed, then played to the end onto a canvas that draws nothing, small enough that bounds on
-// canvas pixels matter, and once onto a large one so that scaled coordinates are exercised too.
+// Metafiles: parsed, then drawn through the raster canvas as the viewer draws them: at a preview's small
+// size, at the natural size (held to a low pixel cap, so that a run stays quick), and onto a target that
+// is mirrored and moved off the canvas, so that scaled and flipped coordinates reach the rasteriser too.
+// Run with -timeout: a render that is slow in spite of the work budget is a finding.
+#include "fuzz/fuzz_image.h"
+#include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"
-#include "pictures/wmf/recording_canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+namespace {
+// The natural size's cap here: a quarter of a megapixel.
+constexpr double kNaturalPixels = 1 << 18;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace orvane::pictures::wmf;
-    auto parsed = parseMetafile(std::vector<uint8_t>(data, data + size));
+    using namespace orvane::pictures;
+    auto parsed = wmf::parseMetafile(std::vector<uint8_t>(data, data + size));
     if (!parsed.ok()) return 0;
-    const Metafile& metafile = *parsed.value();
-    RecordingCanvas small(64, 48, false);
-    playMetafile(metafile, small, {0, 0, 64, 48});
-    RecordingCanvas large(4000, 3000, false);
-    playMetafile(metafile, large, {-100, 50, 4000, -3000});
+    const wmf::Metafile& metafile = *parsed.value();
+
+    if (auto small = render::renderMetafile(metafile, 64, 48); small.ok()) orvane::fuzz::touch(small.value());
+
+    double w = metafile.width(), h = metafile.height();
+    const double scale = std::min(1.0, std::sqrt(kNaturalPixels / (w * h)));
+    const int nw = std::max(1, int(w * scale)), nh = std::max(1, int(h * scale));
+    if (auto natural = render::renderMetafile(metafile, nw, nh); natural.ok())
+        orvane::fuzz::touch(natural.value());
+
+    std::vector<uint32_t> pixels(64 * 48, 0);
+    render::RasterCanvas mirrored(pixels.data(), 64, 48, 64 * 4);
+    wmf::playMetafile(metafile, mirrored, {90, -10, -120, 70});
     return 0;
 }

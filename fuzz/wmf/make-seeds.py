@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed metafiles of the fuzz target: small files that reach each family of records."""
+import math
 import os
 import struct
 
@@ -79,10 +80,20 @@ SEEDS = {
         rec(0x0548, 1, *colorref(0xFFFFFF), 50, 50), rec(0x0626, 15, 4, raw=b"\0\0\0\0"),
         rec(0x01F0, 0), rec(0x012C, 0),
     ],
+    # A self-crossing star reaching far past a window two units tall: millions of pixels of which a few
+    # hundred rows show.
+    "stretched.wmf": [
+        rec(0x0103, 8), rec(0x020B, 0, 0), rec(0x020C, 2, 441), rec(0x02FC, 0, 0, 0, 0), rec(0x012D, 0),
+        rec(0x0324, 62, *[v for p in range(62) for v in (
+            int(220 + 220 * math.cos(2 * math.pi * (p * 29 % 62) / 62)),
+            int(1 + 30000 * math.sin(2 * math.pi * (p * 29 % 62) / 62)))]),
+    ],
 }
+
+STRETCHED_FRAME = (0, 0, 441, 183, 96)
 
 if __name__ == "__main__":
     os.makedirs(HERE, exist_ok=True)
     for name, records in SEEDS.items():
         with open(os.path.join(HERE, name), "wb") as f:
-            f.write(metafile(records))
+            f.write(metafile(records, STRETCHED_FRAME if name == "stretched.wmf" else (0, 0, 100, 100, 96)))

@@ -12,13 +12,4 @@ QImage renderMetafile(const wmf::Metafile& metafile, QSize size, wmf::PlayReport
     return toQImage(image.value());
 }
 
-void drawMetafile(QPainter& painter, const wmf::Metafile& metafile, const QRectF& target,
-                  wmf::PlayReport* report) {
-    if (target.isEmpty()) return;
-    // Drawn at the target's size in the device's pixels, then laid on it.
-    const QRect box = painter.transform().mapRect(target).toAlignedRect();
-    const QImage image = renderMetafile(metafile, box.size(), report);
-    if (!image.isNull()) painter.drawImage(target, image);
-}
-
 } // namespace orvane::pictures::qt

@@ -192,7 +192,8 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
         return;
     }
     if (!image.pixels || !reachCanvas()) return;
-    if (!spend(uint64_t(std::abs(dst.width) * std::abs(dst.height)) / 16)) return;
+    const auto plain = sourceOnly(rop3);
+    if (!spend(imageWork(dst, plain ? *plain : Rop2::CopyPen))) return;
     applyClip();
     if (auto op = sourceOnly(rop3)) {
         canvas_.drawImage(image, src, dst, *op);
@@ -238,12 +239,12 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         skip("its bitmap of " + sizeText(width, rows) + " pixels is over the player's cap");
         return std::nullopt;
     }
-    if (info.compressionCode == gdi::BiJpeg || info.compressionCode == gdi::BiPng) {
-        // The stream follows the header (and a colour table, which such bitmaps rarely have).
-        const bool jpeg = info.compressionCode == gdi::BiJpeg;
-        const uint64_t at = info.bitsOffset;
-        const auto stated =
-            embeddedPixels(at < dib.size() ? dib.subspan(at) : std::span<const uint8_t>{}, jpeg);
+    if (info.compression == DibCompression::Jpeg || info.compression == DibCompression::Png) {
+        // The stream lies where the bits would.
+        const bool jpeg = info.compression == DibCompression::Jpeg;
+        const auto stated = embeddedPixels(info.bitsOffset < dib.size() ? dib.subspan(size_t(info.bitsOffset))
+                                                                        : std::span<const uint8_t>{},
+                                           jpeg);
         if (!stated) {
             skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") + " data is damaged");
             return std::nullopt;

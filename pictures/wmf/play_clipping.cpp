@@ -33,6 +33,7 @@ void Player::selectClip(const RegionObject* region) {
 
 void Player::applyClip() {
     if (appliedClip_ == dc_.clip.get() && appliedSerial_ == clipSerial_) return;
+    spend(clipWork());
     canvas_.setClip(dc_.clip.get());
     appliedClip_ = dc_.clip.get();
     appliedSerial_ = clipSerial_;
@@ -41,7 +42,7 @@ void Player::applyClip() {
 bool Player::reachCanvas() {
     ++report_.drawn;
     if (options_.stopAtFirstDrawing) stopped_ = true;
-    return !clipEmpty();
+    return !clipEmpty() && spend(clipDrawWork());
 }
 
 bool Player::clipEmpty() const {
@@ -63,7 +64,7 @@ void Player::regionPath(const RegionObject& region) {
 void Player::fillRegionWith(const RegionObject& region, const Brush& brush, Rop2 rop) {
     if (region.rects.empty() || !reachCanvas()) return;
     regionPath(region);
-    if (path_.empty() || !spend(path_.points.size() + areaCost(path_))) return;
+    if (path_.empty() || !spend(fillWork(path_) + ropWork(path_, rop))) return;
     applyClip();
     canvas_.fillPath(path_, FillRule::Winding, brush, background(), rop);
 }

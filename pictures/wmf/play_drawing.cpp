@@ -56,26 +56,18 @@ Background Player::background() const {
     return {dc_.bkOpaque, resolveColor(dc_.bkColor)};
 }
 
-uint64_t Player::areaCost(const Path& path) const {
-    if (path.points.empty()) return 0;
-    double x0 = path.points[0].x, x1 = x0, y0 = path.points[0].y, y1 = y0;
-    for (const PointF& p : path.points) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
-    x1 = std::min(x1, double(canvas_.width())), y1 = std::min(y1, double(canvas_.height()));
-    if (x1 <= x0 || y1 <= y0) return 0;
-    return uint64_t((x1 - x0 + 2) * (y1 - y0 + 2)) / 16;
-}
-
 void Player::fillAndStroke(Path& path, bool fill) {
     if (path.empty() || !reachCanvas()) return;
-    if (!spend(path.points.size() + areaCost(path))) return;
+    const bool filled = fill && brushObject().kind != Brush::Kind::Null && dc_.rop != Rop2::Nop;
+    const bool stroked = penVisible();
+    if (!filled && !stroked) return;
+    const Pen pen = stroked ? canvasPen() : Pen{};
+    if (!spend(path.points.size() + (filled ? fillWork(path) : 0) + (stroked ? strokeWork(path, pen) : 0) +
+               ropWork(path, dc_.rop)))
+        return;
     applyClip();
-    if (fill && brushObject().kind != Brush::Kind::Null)
-        canvas_.fillPath(path, dc_.fillRule, canvasBrush(), background(), dc_.rop);
-    if (penVisible()) canvas_.strokePath(path, canvasPen(), background(), dc_.rop);
+    if (filled) canvas_.fillPath(path, dc_.fillRule, canvasBrush(), background(), dc_.rop);
+    if (stroked) canvas_.strokePath(path, pen, background(), dc_.rop);
 }
 
 bool Player::readPoints(ByteCursor& c, size_t count, bool closed) {
@@ -158,7 +150,7 @@ void Player::rectanglePath(const RectF& box) {
 void Player::fillRect(const RectF& r, const Brush& brush, Rop2 rop) {
     if (!reachCanvas()) return;
     rectanglePath(r);
-    if (!spend(4 + areaCost(path_))) return;
+    if (!spend(fillWork(path_) + ropWork(path_, rop))) return;
     applyClip();
     canvas_.fillPath(path_, FillRule::Winding, brush, background(), rop);
 }
@@ -175,7 +167,7 @@ void Player::floodFill(double x, double y, uint32_t colorRef, bool surface) {
     if (!canvas_.pixel(sx, sy, start)) return;
     auto fills = [&](Rgb c) { return surface ? c == color : c != color; };
     if (!fills(start) || !reachCanvas()) return;
-    if (!spend(uint64_t(w) * uint64_t(h) / 4)) return;
+    if (!spend(floodWork())) return;
     std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
     std::vector<std::pair<int, int>> stack{{sx, sy}};
     Region filled;
@@ -209,7 +201,7 @@ void Player::floodFill(double x, double y, uint32_t colorRef, bool surface) {
         path_.points.push_back({double(r.x0), double(r.y1)});
         path_.close(true);
     }
-    if (path_.empty()) return;
+    if (path_.empty() || !spend(fillWork(path_) + ropWork(path_, dc_.rop))) return;
     applyClip();
     canvas_.fillPath(path_, FillRule::Winding, canvasBrush(), background(), dc_.rop);
 }

@@ -38,6 +38,7 @@ Player::Player(Canvas& canvas, const Metafile* metafile, const std::vector<Recor
     ky_ = naturalH > 0 ? target.height / naturalH : 1;
     tx_ = target.x;
     ty_ = target.y;
+    budget_ = workBudget(canvas.width(), canvas.height());
     slots_.resize(std::min<size_t>(objectCount, kMaxObjectSlots));
     for (size_t k = 0; k < slots_.size(); ++k)
         free_.push(uint32_t(k));
@@ -73,10 +74,14 @@ PlayReport Player::run() {
     return report_;
 }
 
+// Work that would pass the budget is not done: the render stops with what it drew before.
 bool Player::spend(uint64_t units) {
+    if (stopped_ || units > budget_ - work_) {
+        stopped_ = true;
+        return false;
+    }
     work_ += units;
-    if (work_ > kMaxWork) stopped_ = true;
-    return !stopped_;
+    return true;
 }
 
 void Player::skip(const std::string& reason) {

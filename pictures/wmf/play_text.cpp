@@ -54,7 +54,7 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
     }
     run.color = resolveColor(dc_.textColor);
     run.angle = fo.escapement / 10.0;
-    if (!spend(run.text.size() * 50)) return;
+    if (!spend(run.text.size())) return;
 
     // Each character's advance along the baseline, and (ETO_PDY) how far the next one is raised.
     std::vector<double> advances, rises;
@@ -162,10 +162,10 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
         path_.close(true);
         Brush solid;
         solid.color = bk;
-        if (spend(areaCost(path_)))
+        if (spend(fillWork(path_)))
             canvas_.fillPath(path_, FillRule::Winding, solid, background(), Rop2::CopyPen);
     }
-    if (n > 0 && !stopped_) canvas_.drawText(run);
+    if (n > 0 && !stopped_ && spend(textWork(run))) canvas_.drawText(run);
     if (clipped) {
         dc_.clip = std::move(savedClip);
         ++clipSerial_;
@@ -174,7 +174,7 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
 
 void Player::fillRectDirect(const RectF& r, const Brush& brush) {
     rectanglePath(r);
-    if (!spend(areaCost(path_))) return;
+    if (!spend(fillWork(path_))) return;
     canvas_.fillPath(path_, FillRule::Winding, brush, background(), Rop2::CopyPen);
 }
 

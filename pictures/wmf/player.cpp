@@ -161,6 +161,11 @@ class BoundsCanvas final : public Canvas {
 
 } // namespace play
 
+uint64_t workBudget(int canvasWidth, int canvasHeight) {
+    const uint64_t pixels = uint64_t(std::max(canvasWidth, 0)) * uint64_t(std::max(canvasHeight, 0));
+    return std::min(kMaxWork + pixels * kWorkPerCanvasPixel, kMaxWorkOfAnyCanvas);
+}
+
 PlayReport playMetafile(const Metafile& metafile, Canvas& canvas, const RectF& target) {
     play::PlayOptions options;
     options.ownsViewport = metafile.placeableFrame();

@@ -14,7 +14,9 @@
 
 namespace orvane::pictures::wmf {
 
-// The bounds that keep a small hostile file from costing memory or time are in pictures/limits.h.
+// The bounds that keep a small hostile file from costing memory or time are in pictures/limits.h; this is
+// the drawing work one render onto a canvas of that size may spend.
+uint64_t workBudget(int canvasWidth, int canvasHeight);
 
 struct PlayReport {
     bool complete = true;       // false: stopped at a bound (error says which) or the file was cut short

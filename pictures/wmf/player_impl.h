@@ -99,6 +99,27 @@ class Player {
     // ---- the record dispatch (player.cpp) ----
     void play(const Record& rec);
 
+  public:
+    // The box, in canvas pixels, inside which the rasteriser works: the canvas with a margin, within the
+    // clip's bounds, grown by a pen's reach.
+    struct WorkBox {
+        double x0, y0, x1, y1;
+    };
+
+  private:
+    // ---- what drawing costs (play_work.cpp) ----
+    WorkBox workBox(double grow) const;
+    uint64_t areaWork(double x0, double y0, double x1, double y1, double perPixel) const;
+    uint64_t fillWork(const Path& path) const;
+    uint64_t strokeWork(const Path& path, const Pen& pen) const;
+    uint64_t ropWork(const Path& path, Rop2 rop) const;
+    uint64_t imageWork(const RectF& dst, Rop2 rop) const;
+    uint64_t textWork(const TextRun& run) const;
+    size_t clipRects() const; // of the clip in force (counted once a change)
+    uint64_t clipWork() const;
+    uint64_t clipDrawWork() const;
+    uint64_t floodWork() const;
+
     // ---- work, mapping and DC state (play_state.cpp) ----
     bool spend(uint64_t units);
     // Notes a record, or part of one, that is not drawn: the first reason is kept, the rest counted.
@@ -187,7 +208,6 @@ class Player {
     Brush canvasBrush() const;
     Image resolveMono(const Image& mono) const;
     Background background() const;
-    uint64_t areaCost(const Path& path) const;
     void fillAndStroke(Path& path, bool fill);
     bool readPoints(ByteCursor& c, size_t count, bool closed);
     RectF boxOf(double l, double t, double r, double b, bool insideFrame) const;
@@ -259,7 +279,10 @@ class Player {
     Path path_;
     const Region* appliedClip_ = nullptr;
     uint64_t clipSerial_ = 0, appliedSerial_ = 0;
-    uint64_t work_ = 0;
+    mutable const Region* countedClip_ = nullptr;
+    mutable uint64_t countedSerial_ = 0;
+    mutable size_t countedRects_ = 0;
+    uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
     const Record* current_ = nullptr; // the record being played, for the skip report
     size_t currentIndex_ = 0;

@@ -76,7 +76,8 @@ def stretched_polygons(count, reach, points=60):
     """A metafile slow to fill: polygons zigzagging between y = -reach and reach through a window 441 x 2
     units, each crossing itself and stretched far beyond its placeable frame of 441 x 183 at 96 per inch."""
     def record(function, *words):
-        return struct.pack("<IH", 3 + len(words), function) + struct.pack("<%dh" % len(words), *words)
+        return struct.pack("<IH", 3 + len(words), function) + struct.pack(
+            "<%dH" % len(words), *(w & 0xFFFF for w in words))
     records = record(0x020B, 0, 0) + record(0x020C, 2, 441)  # SetWindowOrg, SetWindowExt: y, x
     for i in range(count):
         xy = []
@@ -97,7 +98,7 @@ def write_slow(folder):
     """The slow-picture test's folder: a.wmf slow to draw, then b.bmp, all blue."""
     import os
     files = {
-        "a.wmf": stretched_polygons(1, 200),
+        "a.wmf": stretched_polygons(2, 32767, 32767),
         "b.bmp": bmp_file(dib24(16, 16, lambda x, y: 0x0000FF)),
     }
     for name, data in files.items():

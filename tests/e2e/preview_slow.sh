@@ -7,8 +7,8 @@
 py=/usr/bin/python3
 work=$(mktemp -d)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
-# Several seconds of filling at the preview's size today; a drawing budget may cut that to about one, and
-# the view window draws it again at its natural size.
+# Seconds of filling at the preview's size and again at its natural size for the view window; a drawing
+# budget may cut each to about a second, still far more than the About window may take.
 $py "$(dirname "$0")/preview_pictures.py" slow "$work"
 folder=$(cd "$work" && pwd -P)
 

@@ -221,6 +221,52 @@ TEST_F(RenderTest, failures_exit_non_zero_with_one_line_and_no_output) {
     }
 }
 
+TEST_F(RenderTest, links_no_qt) {
+    const Run result = runShell("ldd '" + std::string(ORVANE_RENDER) + "' >'" + path("ldd.txt") + "'");
+    ASSERT_EQ(result.status, 0) << result.stderrText;
+    const std::string libraries = readText(path("ldd.txt"));
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+}
+
+// The output's extension (or a batch's --format) picks PNG, SVG or PDF; the size options scale the page.
+TEST_F(RenderTest, svg_and_pdf_outputs_hold_the_page_at_the_asked_size) {
+    const std::string metafile = write("words.wmf", textMetafile());
+    const std::string icon = write("two.ico", twoSizeIcon());
+    // The page read back as pixels at 96 per inch, by the tools a desktop has.
+    auto pageSize = [&](const std::string& file) {
+        const bool pdf = file.ends_with(".pdf") || file.ends_with(".PDF");
+        const std::string back = path("back.png");
+        fs::remove(back);
+        const std::string command =
+            pdf ? "pdftoppm -r 96 -singlefile -png '" + file + "' '" + path("back") + "'"
+                : "rsvg-convert '" + file + "' -o '" + back + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readPng(back).size();
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        QSize page;
+    };
+    const Case cases[] = {
+        {{metafile, path("a.svg")}, path("a.svg"), QSize(200, 100)},
+        {{metafile, path("b.PDF"), "--size", "400x300"}, path("b.PDF"), QSize(400, 300)},
+        {{icon, path("c.pdf"), "--thumbnail", "16"}, path("c.pdf"), QSize(16, 6)},
+        {{"--to", folder_.string(), "--format", "svg", icon}, path("two.svg"), QSize(32, 12)},
+        {{"--to", folder_.string(), "--format=pdf", "--size", "50x20", metafile},
+         path("words.pdf"),
+         QSize(50, 20)},
+    };
+    for (const Case& c : cases) {
+        const Run result = run(c.args);
+        ASSERT_EQ(result.status, 0) << c.output << ": " << result.stderrText;
+        EXPECT_EQ(pageSize(c.output), c.page) << c.output;
+    }
+    EXPECT_TRUE(readText(path("a.svg")).starts_with("<?xml"));
+    EXPECT_TRUE(readText(path("b.PDF")).starts_with("%PDF-"));
+}
+
 TEST_F(RenderTest, thumbnail_pixels_are_the_scalers_own) {
     // A picture with edges and alpha, shrunk and grown: the output holds exactly what scaleImage makes.
     orvane::testing::IconDibSpec dib;

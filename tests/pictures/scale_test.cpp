@@ -39,6 +39,12 @@ TEST(ScaleImage, shrinking_averages_the_area_each_pixel_covers) {
     // Both ways at once: a 2 x 2 block to one pixel.
     const Image block = pictureOf(2, 2, {0xFF000000, 0xFF282828, 0xFF505050, 0xFF787878});
     EXPECT_EQ(scaled(block, 1, 1), (std::vector<uint32_t>{0xFF3C3C3C}));
+    // A row too wide for a table of taps: the same averages, worked out as they go.
+    const int wide = 4'200'000;
+    std::vector<uint32_t> halves(wide, 0xFF000000);
+    std::fill(halves.begin() + wide / 2, halves.end(), 0xFFC8C8C8);
+    EXPECT_EQ(scaled(pictureOf(wide, 1, halves), 4, 1),
+              (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFFC8C8C8, 0xFFC8C8C8}));
 }
 
 TEST(ScaleImage, growing_interpolates_between_centres_and_keeps_the_ends) {

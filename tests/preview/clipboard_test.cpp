@@ -24,21 +24,13 @@ namespace {
 
 const QString kWmfTargets[] = {"image/wmf", "image/x-wmf", forms::kOpenOfficeWmf};
 
-QImage qimageOf(const pictures::Image& image) {
-    QImage out(image.width, image.height, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            out.setPixel(x, y, image.pixels[size_t(y) * image.width + x]);
-    return out;
-}
-
 // The test's stand-in for the Qt edge's rendering: it counts its calls, so laziness shows.
 struct CountingBitmap {
     int calls = 0;
     forms::BitmapOf function() {
         return [this](const pictures::Picture& picture) {
             ++calls;
-            return qimageOf(picture.full());
+            return picture.full();
         };
     }
 };
@@ -154,7 +146,7 @@ TEST(ClipboardData, metafile_of_a_bitmap_wraps_the_files_dib_in_one_record) {
 TEST(ClipboardData, a_metafile_goes_as_itself_and_as_its_rendering) {
     const std::vector<uint8_t> file = fixtures::wmfDiagonal(40, 30);
     auto picture = std::make_shared<const pictures::Picture>(pictures::decodePicture(file).value());
-    const QImage rendered = QImage(40, 30, QImage::Format_ARGB32);
+    const pictures::Image rendered = makeImage(40, 30, [](int, int) { return 0xFF102030u; });
     forms::BitmapOf bitmapOf = [&](const pictures::Picture&) { return rendered; };
 
     auto wmf = forms::clipboardData(picture, ClipboardFormat::MetafilePict, bitmapOf).value();

@@ -7,7 +7,7 @@
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
-#include "pictures/qt/qt_pictures.h"
+#include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"
@@ -247,8 +247,9 @@ TEST_F(PictureSteps, every_load_reads_the_file_afresh) {
 }
 
 TEST_F(PictureSteps, a_newer_choice_supersedes_the_previews_in_flight) {
-    // The first picture takes far longer to draw than the second: without supersession it would land last.
-    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(1, 100));
+    // The first picture takes far longer to draw than the second (seconds, or the drawing budget's second or
+    // so): without supersession it would land last.
+    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(2, 32767, 32767));
     file1()->setPath(dir.string());
     setCheck1(true);
     struct Case {
@@ -297,7 +298,7 @@ TEST_F(PictureSteps, a_newer_choice_supersedes_the_previews_in_flight) {
 }
 
 TEST_F(PictureSteps, a_later_view_supersedes_the_pending_view_window) {
-    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(1, 100));
+    writeFile(dir / "slow.wmf", fixtures::wmfStretchedPolygons(2, 32767, 32767));
     file1()->setPath(dir.string());
     const std::vector<Box> boxes = answeringBoxes([&] {
         choose("slow.wmf");

@@ -2,6 +2,9 @@
 
 #include "tests/support/bytes.h"
 
+#include <cmath>
+#include <numeric>
+
 namespace orvane::pictures::wmf::test {
 
 using orvane::testing::put16;
@@ -100,6 +103,30 @@ std::vector<uint8_t> makeDib(int width, int height, int bitCount, const std::vec
 
 std::vector<uint16_t> bytesToWords(const std::vector<uint8_t>& bytes) {
     return packBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::vector<uint8_t> stretchedPolygons(int count, int points) {
+    Build build;
+    build.placeable = Placeable{0, 0, 441, 183, 96};
+    build.records.push_back({0x0103, {8}});          // SetMapMode MM_ANISOTROPIC
+    build.records.push_back({0x020B, {0, 0}});       // SetWindowOrg
+    build.records.push_back({0x020C, {2, 441}});     // SetWindowExt: y, x
+    build.records.push_back({0x02FC, {0, 0, 0, 0}}); // CreateBrushIndirect: solid black
+    build.records.push_back({0x012D, {0}});          // SelectObject
+    // A star that visits every point: the step round the circle is prime to the count.
+    int step = points / 2 - 1;
+    while (step > 1 && std::gcd(step, points) != 1)
+        --step;
+    for (int k = 0; k < count; ++k) {
+        Rec polygon{0x0324, {w(points)}}; // Polygon
+        for (int p = 0; p < points; ++p) {
+            const double angle = 2 * 3.14159265358979 * double(p * step % points) / points + k * 0.01;
+            polygon.words.push_back(w(int(220 + 220 * std::cos(angle))));
+            polygon.words.push_back(w(int(1 + 30000 * std::sin(angle))));
+        }
+        build.records.push_back(std::move(polygon));
+    }
+    return buildMetafile(build);
 }
 
 } // namespace orvane::pictures::wmf::test

@@ -47,4 +47,9 @@ std::vector<uint8_t> makeDib(int width, int height, int bitCount, const std::vec
                              const std::vector<std::vector<uint8_t>>& rowsInFileOrder);
 std::vector<uint16_t> bytesToWords(const std::vector<uint8_t>& bytes);
 
+// A hostile shape: count self-crossing star polygons of the given number of points, reaching 30,000 units
+// up and down through a window 441 x 2 units, in a placeable frame of 441 x 183 at 96 units per inch, so
+// each is stretched to millions of pixels of which a few hundred rows show.
+std::vector<uint8_t> stretchedPolygons(int count, int points = 62);
+
 } // namespace orvane::pictures::wmf::test

@@ -1001,5 +1001,37 @@ TEST(MetafilePlayer, the_report_says_what_was_skipped_and_why_the_first_was) {
     EXPECT_EQ(play(square({moveTo(1, 1), lineTo(2, 2)}))->report.skipped, 0u);
 }
 
+TEST(MetafilePlayer, drawing_is_charged_for_what_lies_inside_the_canvas_and_the_budget_stops_a_costly_one) {
+    auto playAt = [](const std::vector<uint8_t>& bytes, int width, int height) {
+        auto mf = parseMetafile(bytes);
+        EXPECT_TRUE(mf.ok());
+        RecordingCanvas canvas(width, height, false);
+        return mf.ok() ? playMetafile(*mf.value(), canvas, {0, 0, double(width), double(height)})
+                       : PlayReport{};
+    };
+    // One stretched polygon reaches millions of pixels up and down, but only the canvas's rows are worked:
+    // 62 edges over a few hundred scan lines and the canvas's pixels, a small part of the budget.
+    const PlayReport one = playAt(test::stretchedPolygons(1), 300, 250);
+    EXPECT_TRUE(one.complete);
+    EXPECT_GT(one.work, 62u * 250);
+    EXPECT_LT(one.work, workBudget(300, 250) / 100);
+
+    // Polygons of 4,000 points each crossing every scan line: the budget stops the render part way, with
+    // what it drew, whatever the canvas size; what would pass the budget is not drawn.
+    const auto heavy = test::stretchedPolygons(20, 4000);
+    for (auto [width, height] : {std::pair{300, 250}, std::pair{441, 183}, std::pair{4000, 1660}}) {
+        const PlayReport report = playAt(heavy, width, height);
+        EXPECT_FALSE(report.complete) << width;
+        ASSERT_TRUE(report.error.has_value()) << width;
+        EXPECT_EQ(report.error->kind, ErrorKind::WorkLimit) << width;
+        EXPECT_LT(report.records, 5u + 20u) << width; // stopped before the last polygon
+        EXPECT_LE(report.work, workBudget(width, height)) << width;
+        if (width < 1000) { // at a large size a single polygon is over the budget, and none is drawn
+            EXPECT_GT(report.drawn, 1u) << width;
+            EXPECT_GT(report.work, workBudget(width, height) / 2) << width;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvane::pictures::wmf

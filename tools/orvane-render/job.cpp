@@ -3,11 +3,13 @@
 #include "pictures/export/png_file.h"
 #include "pictures/load.h"
 #include "pictures/scale.h"
-#include "tools/orvane-render/metafile_image.h"
+#include "tools/orvane-render/drawing.h"
 #include "tools/orvane-render/output_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace orvane::render {
 
@@ -52,33 +54,46 @@ Outcome runJob(const Job& job) {
     const pictures::Picture& picture = loaded.value();
     const Size natural{picture.width, picture.height};
     const Size target = job.size ? *job.size : job.thumbnail ? fitWithin(natural, *job.thumbnail) : natural;
-    if (job.format != Format::Png) return cannotWrite("SVG and PDF output are not available in this build");
-
-    Outcome outcome;
-    pictures::Result<pictures::Image> image = pictures::Error{pictures::ErrorKind::Corrupt, ""};
-    if (picture.kind == pictures::PictureKind::Metafile) {
-        // Metafiles are drawn at the target size, not scaled.
-        pictures::wmf::PlayReport report;
-        image = drawMetafileImage(*picture.metafile, target.width, target.height, &report);
-        if (image && !report.complete && report.error) outcome.warnings.push_back(report.error->message);
-    } else {
-        // Smoothly, as the preview box scales it.
-        image = pictures::scaleImage(picture.full(), target.width, target.height);
+    const bool vector = job.format != Format::Png;
+    const Drawing* draw = nullptr;
+    if (vector || picture.kind == pictures::PictureKind::Metafile) {
+        auto module = drawing();
+        if (!module) return cannotLoad(module.error().message);
+        draw = module.value();
     }
-    if (!image) return cannotLoad(image.error().message);
+
+    pictures::wmf::PlayReport report;
+    pictures::Result<pictures::Image> image = pictures::Error{pictures::ErrorKind::Corrupt, ""};
+    if (!vector) {
+        if (picture.kind == pictures::PictureKind::Metafile)
+            // Metafiles are drawn at the target size, not scaled.
+            image = draw->renderMetafile(*picture.metafile, target.width, target.height, &report);
+        else
+            // Smoothly, as the preview box scales it.
+            image = pictures::scaleImage(picture.full(), target.width, target.height);
+        if (!image) return cannotLoad(image.error().message);
+    }
 
     auto file = OutputFile::open(job.output);
     if (!file) return cannotWrite(file.error().message);
     OutputFile& out = file.value();
-    const pictures::Status written =
-        pictures::writePng(image.value(), [&](std::span<const uint8_t> bytes) { return out.write(bytes); });
+    const pictures::ByteSink sink = [&](std::span<const uint8_t> bytes) { return out.write(bytes); };
+    const pictures::Status written = vector ? draw->writeVector(picture, job.format == Format::Pdf,
+                                                                target.width, target.height, sink, &report)
+                                            : pictures::writePng(image.value(), sink);
     if (!written) {
-        // The sink's own reason (a full disk) says more than the encoder's.
+        if (written.error().kind != pictures::ErrorKind::CannotWrite)
+            return cannotLoad(written.error().message);
+        // The file's own reason (a full disk) says more than the encoder's.
         const std::string why = out.error().empty() ? written.error().message : out.error();
         return cannotWrite("cannot write " + job.output + ": " + why);
     }
     const pictures::Status committed = out.commit();
     if (!committed) return cannotWrite(committed.error().message);
+    Outcome outcome;
+    // A drawing stopped at its bound, or a file cut short, is written as far as it went.
+    if (picture.kind == pictures::PictureKind::Metafile && !report.complete && report.error)
+        outcome.warnings.push_back(report.error->message);
     return outcome;
 }
 

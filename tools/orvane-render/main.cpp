@@ -14,7 +14,6 @@
 
 #include "pictures/limits.h"
 #include "tools/orvane-render/job.h"
-#include "tools/orvane-render/metafile_image.h"
 #include "tools/orvane-render/output_file.h"
 
 #include <algorithm>
@@ -90,12 +89,6 @@ std::string stemOf(const std::string& path) {
     return name;
 }
 
-bool mayBeMetafile(const std::string& path) {
-    return path.size() >= 4 && std::equal(path.end() - 4, path.end(), ".wmf", [](char a, char b) {
-               return char(std::tolower(static_cast<unsigned char>(a))) == b;
-           });
-}
-
 // What a batch prints: one line per failure or warning and, on a terminal, one progress line kept last.
 class Reporter {
   public:
@@ -166,9 +159,6 @@ int runBatch(const std::string& folder, Format format, const Job& options,
                            "not written: " + jobs[i].output + " is the output of " + *taken[jobs[i].output],
                            {}});
     }
-    // Qt's drawing must start on this thread; the canvas needs nothing started.
-    if (std::any_of(inputs.begin(), inputs.end(), mayBeMetafile)) prepareMetafileDrawing();
-
     std::atomic<size_t> next{0};
     std::atomic<int> worst{status};
     auto work = [&] {
@@ -254,7 +244,6 @@ int main(int argc, char** argv) {
     job.input = paths[0];
     job.output = paths[1];
     job.format = formatOf(job.output);
-    if (mayBeMetafile(job.input)) prepareMetafileDrawing();
     const Outcome outcome = runJob(job);
     Reporter::print(job.input, outcome);
     return outcome.status;

@@ -88,10 +88,10 @@ void OutputFile::fail(int err) {
     if (error_.empty()) error_ = std::strerror(err);
 }
 
-bool OutputFile::flush() {
+bool OutputFile::writeAll(const uint8_t* data, size_t size) {
     size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(errno);
@@ -103,24 +103,29 @@ bool OutputFile::flush() {
         }
         done += size_t(n);
     }
-    buffer_.clear();
     return true;
+}
+
+bool OutputFile::flush() {
+    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
 }
 
 bool OutputFile::write(std::span<const uint8_t> bytes) {
     if (!error_.empty() || fd_ < 0) return false;
     if (buffer_.size() + bytes.size() > kBufferBytes && !flush()) return false;
-    if (bytes.size() >= kBufferBytes) {
-        buffer_.assign(bytes.begin(), bytes.end());
-        return flush();
-    }
+    // A piece as large as the buffer goes straight through.
+    if (bytes.size() >= kBufferBytes) return writeAll(bytes.data(), bytes.size());
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     return true;
 }
 
 pictures::Status OutputFile::commit() {
     if (error_.empty()) flush();
-    // close reports what a network or delayed-allocation file system found late.
+    // close reports what a network or delayed-allocation file system found late. No fsync: a thumbnail or a
+    // conversion is cheaper to make again than a flush to disk per file, and ext4 and its kin write a file
+    // renamed over another before the rename itself.
     if (fd_ >= 0 && ::close(fd_) != 0 && error_.empty()) fail(errno);
     fd_ = -1;
     if (!error_.empty()) return cannotWrite(name_, error_);

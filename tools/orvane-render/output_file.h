@@ -31,6 +31,7 @@ class OutputFile {
 
   private:
     OutputFile(int fd, std::string name, std::string target, std::string temporary);
+    bool writeAll(const uint8_t* data, size_t size);
     bool flush();
     void fail(int err);
 

@@ -1,0 +1,200 @@
+// What drawing costs the rasteriser, charged from the geometry the player hands the canvas. The raster
+// canvas cuts geometry to a box around itself before rasterising, so a shape costs what lies inside that
+// box (and inside the clip): each edge the scan lines it crosses there, and each pixel it covers, however
+// far its points reach outside. The weights are nanoseconds of the Cairo canvas on a desktop machine.
+
+#include "pictures/wmf/player_impl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace orvane::pictures::wmf::play {
+
+namespace {
+
+// A filled shape's edge crossing one scan line costs more the more edges each line crosses (the rasteriser
+// keeps them sorted along the line): about 12 + sqrt(n) for n edges a line, measured from 62 to 32,767.
+constexpr double kEdgeRowWork = 12;
+constexpr double kEdgeRowWorkPerRootEdge = 1.0;
+constexpr double kFillPixelWork = 1;      // one pixel of a filled shape's box
+constexpr double kStrokeRowWork = 6;      // one edge of a stroked outline crossing one scan line
+constexpr double kWidePenPixelWork = 5;   // one pixel a wide (antialiased) pen covers
+constexpr double kThinPenPixelWork = 80;  // one pixel along a one-pixel (aliased) pen, set one by one
+constexpr double kImagePixelWork = 1.5;   // one destination pixel of a scaled bitmap
+constexpr double kRopPixelWork = 9;       // one pixel of a raster operation other than a plain copy
+constexpr double kGlyphWork = 50;         // one glyph, from the cache
+constexpr double kOutlinePixelWork = 0.1; // one pixel of a glyph too large for the cache
+constexpr double kDashWork = 3;           // a dashed one-pixel pen, dash by dash, over its gaps too
+constexpr double kClipRectWork = 16;      // one band of a clip region, each time it is set
+constexpr double kGlyphOutlineSize = 400; // glyphs larger than this are filled as outlines, not cached
+// Each drawing under a clip of many rectangles meets each of them, and composites its pixels through it.
+constexpr double kClipRectDrawWork = 40;
+constexpr double kClippedPixelFactor = 2;
+// A flood fill reads each pixel through the canvas, one call at a time.
+constexpr double kFloodPixelWork = 64;
+// The margin the raster canvas keeps around itself.
+constexpr double kMargin = 64;
+
+double clamp(double v, double lo, double hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Liang-Barsky: the length of segment a-b inside the box, and its extent in y there.
+bool clipSegment(PointF a, PointF b, const Player::WorkBox& box, double& length, double& rows) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    length = std::hypot(dx, dy) * (t1 - t0);
+    rows = std::abs(dy) * (t1 - t0);
+    return true;
+}
+
+uint64_t units(double work) {
+    if (!(work > 0)) return 0;
+    return work < 1e18 ? uint64_t(work) : uint64_t(1e18);
+}
+
+} // namespace
+
+Player::WorkBox Player::workBox(double grow) const {
+    WorkBox box{-kMargin - grow, -kMargin - grow, canvas_.width() + kMargin + grow,
+                canvas_.height() + kMargin + grow};
+    if (dc_.clip) {
+        const IRect b = dc_.clip->bounds();
+        box.x0 = std::max(box.x0, b.x0 - grow), box.y0 = std::max(box.y0, b.y0 - grow);
+        box.x1 = std::min(box.x1, b.x1 + grow), box.y1 = std::min(box.y1, b.y1 + grow);
+    }
+    return box;
+}
+
+// Pixels are only filled on the canvas (and within the clip); its margin has none.
+uint64_t Player::areaWork(double x0, double y0, double x1, double y1, double perPixel) const {
+    WorkBox box{0, 0, double(canvas_.width()), double(canvas_.height())};
+    if (dc_.clip) {
+        const IRect b = dc_.clip->bounds();
+        box = {std::max(box.x0, double(b.x0)), std::max(box.y0, double(b.y0)), std::min(box.x1, double(b.x1)),
+               std::min(box.y1, double(b.y1))};
+    }
+    const double w = clamp(x1, box.x0, box.x1) - clamp(x0, box.x0, box.x1);
+    const double h = clamp(y1, box.y0, box.y1) - clamp(y0, box.y0, box.y1);
+    const double factor = clipRects() > 1 ? kClippedPixelFactor : 1;
+    return w > 0 && h > 0 ? units((w + 1) * (h + 1) * perPixel * factor) : 0;
+}
+
+uint64_t Player::fillWork(const Path& path) const {
+    const WorkBox box = workBox(0);
+    double lines = 0;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    uint32_t begin = 0;
+    for (const Path::Sub& sub : path.subs) {
+        const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
+        for (uint32_t k = begin; k < end; ++k) {
+            const PointF& a = path.points[k];
+            const PointF& b = path.points[k + 1 < end ? k + 1 : begin]; // a fill closes every subpath
+            lines += std::abs(clamp(b.y, box.y0, box.y1) - clamp(a.y, box.y0, box.y1)) + 1;
+            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x), y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
+        }
+        begin = std::max(begin, end);
+    }
+    // The edges a scan line crosses, on average over the rows the shape spans there.
+    const double rows = clamp(y1, box.y0, box.y1) - clamp(y0, box.y0, box.y1) + 1;
+    const double perRow = lines / rows;
+    return units(path.points.size() + lines * (kEdgeRowWork + kEdgeRowWorkPerRootEdge * std::sqrt(perRow))) +
+           areaWork(x0, y0, x1, y1, kFillPixelWork);
+}
+
+uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
+    // The raster canvas holds a pen to about four times the canvas's size; wider covers it all anyway.
+    const double width =
+        pen.cosmetic ? 1 : std::min(pen.width, 4.0 * (canvas_.width() + canvas_.height()) + 1024);
+    const WorkBox box = workBox(width);
+    double lines = 0, pixels = 0;
+    uint32_t begin = 0;
+    for (const Path::Sub& sub : path.subs) {
+        const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
+        const uint32_t last = sub.closed ? end : (end > begin ? end - 1 : begin);
+        for (uint32_t k = begin; k < last; ++k) {
+            double length = 0, rows = 0;
+            const PointF& b = path.points[k + 1 < end ? k + 1 : begin];
+            if (!clipSegment(path.points[k], b, box, length, rows)) continue;
+            // A segment is stroked as an outline of four edges, whose joins and caps reach a width more.
+            lines += 4 * (rows + width);
+            pixels += (length + width) * width;
+        }
+        begin = std::max(begin, end);
+    }
+    const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
+    const double perPixel = (pen.cosmetic ? kThinPenPixelWork : kWidePenPixelWork) * (dashed ? kDashWork : 1);
+    return units(path.points.size() + lines * kStrokeRowWork + pixels * perPixel);
+}
+
+uint64_t Player::ropWork(const Path& path, Rop2 rop) const {
+    if (rop == Rop2::CopyPen || path.points.empty()) return 0;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const PointF& p : path.points)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    return areaWork(x0, y0, x1, y1, kRopPixelWork);
+}
+
+uint64_t Player::imageWork(const RectF& dst, Rop2 rop) const {
+    const double x0 = std::min(dst.x, dst.x + dst.width), x1 = std::max(dst.x, dst.x + dst.width);
+    const double y0 = std::min(dst.y, dst.y + dst.height), y1 = std::max(dst.y, dst.y + dst.height);
+    return areaWork(x0, y0, x1, y1, kImagePixelWork + (rop == Rop2::CopyPen ? 0 : kRopPixelWork));
+}
+
+uint64_t Player::textWork(const TextRun& run) const {
+    // Each glyph is drawn from a cached bitmap, or (large ones) filled as an outline: its box's pixels and
+    // about thirty edges down its height.
+    const double h = run.font.height + run.font.width;
+    const WorkBox box = workBox(h);
+    double work = 0;
+    for (const PointF& o : run.origins) {
+        work += kGlyphWork;
+        if (o.x < box.x0 || o.x > box.x1 || o.y < box.y0 || o.y > box.y1) continue;
+        const double rows = std::min(h, box.y1 - box.y0), cols = std::min(h, box.x1 - box.x0);
+        if (h > kGlyphOutlineSize)
+            work += rows * cols * kOutlinePixelWork + 30 * rows * kEdgeRowWork;
+        else
+            work += rows * cols * kFillPixelWork;
+    }
+    return units(work);
+}
+
+size_t Player::clipRects() const {
+    if (!dc_.clip) return 0;
+    if (countedClip_ != dc_.clip.get() || countedSerial_ != clipSerial_) {
+        size_t count = 0;
+        dc_.clip->forEachSpan(INT_MIN, INT_MAX, [&](int, int, int, int) { ++count; });
+        countedClip_ = dc_.clip.get(), countedSerial_ = clipSerial_, countedRects_ = count;
+    }
+    return countedRects_;
+}
+
+uint64_t Player::clipWork() const {
+    return units(double(clipRects()) * kClipRectWork);
+}
+
+uint64_t Player::clipDrawWork() const {
+    const size_t rects = clipRects();
+    return rects > 1 ? units(double(rects) * kClipRectDrawWork) : 0;
+}
+
+uint64_t Player::floodWork() const {
+    return units(double(canvas_.width()) * double(canvas_.height()) * kFloodPixelWork);
+}
+
+} // namespace orvane::pictures::wmf::play
