@@ -3,7 +3,6 @@
 #include "forms/controls.h"
 #include "forms/window_model.h"
 #include "windows/icons.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/orvane_2.h"
 #include "windows/orvane_4.h"
 
@@ -69,10 +68,10 @@ orvane_1::orvane_1() : Form(settings, controls, programIcon()) {
     onClick("Command5", [this] { Command5_Click(); });
     onClick("Command7", [this] { Command7_Click(); });
     connectBrowsing();
-    onClick("File1", [this] { File1_Click(*this); });
-    onClick("Command1", [this] { Command1_Click(*this); });
-    onClick("Command2", [this] { Command2_Click(*this); });
-    onClick("Command4", [this] { Command4_Click(*this); });
+    onClick("File1", [this] { File1_Click(); });
+    onClick("Command1", [this] { Command1_Click(); });
+    onClick("Command2", [this] { Command2_Click(); });
+    onClick("Command4", [this] { Command4_Click(); });
 }
 
 void orvane_1::load() {

@@ -9,7 +9,6 @@
 #include "forms/folder_list.h"
 #include "forms/folder_reading.h"
 #include "forms/message_box.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/program_name.h"
 
 #include <QCheckBox>
@@ -102,14 +101,14 @@ void orvane_1::openFile(const std::string& file) {
     const auto& names = files->names();
     const auto listed = std::find(names.begin(), names.end(), name);
     if (listed == names.end()) {
-        previewFile(*this, path);
+        previewFile(path);
         return;
     }
     const int row = int(listed - names.begin());
     // Selecting the row that is already current moves nothing, and so reports nothing.
     const bool moves = files->currentIndex().row() != row;
     files->setSelectedRow(row);
-    if (!moves) File1_Click(*this);
+    if (!moves) File1_Click();
 }
 
 // A drive or folder that cannot be read: the user is told which and why, and the lists stay at the last

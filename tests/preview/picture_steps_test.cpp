@@ -1,12 +1,12 @@
 // The main window's picture steps on the offscreen screen: the path rule, the previews and the check box,
 // how often the file is read, the view window, the copy formats and refusals, and what a failed load says.
 
-#include "app/window_model.h"
 #include "fixtures.h"
 #include "forms/clipboard.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
+#include "forms/window_model.h"
 #include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
@@ -100,7 +100,7 @@ std::vector<Box> answeringBoxes(const std::function<void()>& action) {
 }
 
 struct PictureSteps : ::testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
     fs::path dir;
 

@@ -1,11 +1,11 @@
 // At twice the scale (QT_SCALE_FACTOR=2, as on a high-resolution screen) the previews and the view window
 // draw a metafile at the screen's device pixels, and a bitmap at its own size in logical pixels.
 
-#include "app/window_model.h"
 #include "fixtures.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 
@@ -40,7 +40,7 @@ int mixedBlocks(const QImage& image) {
 }
 
 struct AtScale2 : ::testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     windows::orvane_1* window = nullptr;
     fs::path dir;
 
