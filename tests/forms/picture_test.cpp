@@ -5,7 +5,7 @@
 #include "forms/picture_display.h"
 #include "pictures/load.h"
 #include "pictures/picture.h"
-#include "tests/preview/fixtures.h"
+#include "tests/support/picture_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@ namespace orvane::pictures {
 namespace {
 
 using testing::iconDib;
-using testing::IconDibSpec;
+using testing::IconDibFixture;
 using testing::IconEntrySpec;
 using testing::iconFile;
 using testing::solidEntry;
@@ -72,7 +72,7 @@ TEST(IconDirectory, entry_counts_out_of_bounds_are_refused) {
 }
 
 TEST(IconDecode, file_cut_anywhere_fails_cleanly_or_gives_the_whole_entry) {
-    IconDibSpec dib;
+    IconDibFixture dib;
     dib.width = 3;
     dib.height = 3;
     dib.values.assign(9, 0xFF336699);
@@ -127,7 +127,7 @@ TEST(IconDecode, entry_data_wins_over_the_directory) {
 
 TEST(IconDecode, header_height_counts_the_and_mask_even_when_not_doubled) {
     // Windows halves the header's height whatever the directory says: a 4 x 4 header is a 4 x 2 icon.
-    IconDibSpec dib;
+    IconDibFixture dib;
     dib.width = 4;
     dib.height = 2;
     dib.values.assign(8, 0xFF00FF00);
@@ -142,7 +142,7 @@ TEST(IconDecode, header_height_counts_the_and_mask_even_when_not_doubled) {
 TEST(IconDecode, and_mask_makes_pixels_transparent_at_every_palette_depth) {
     // 2 x 2: red, green / green, red; the top-right pixel masked out.
     for (int bitCount : {1, 4, 8, 24}) {
-        IconDibSpec dib;
+        IconDibFixture dib;
         dib.bitCount = bitCount;
         if (bitCount <= 8) {
             dib.palette = {0xFF0000, 0x00FF00};
@@ -181,7 +181,7 @@ TEST(IconDecode, alpha_of_32_bpp_entries_wins_over_the_mask_unless_all_zero) {
          {0x00112233, 0xFF445566, 0xFF778899, 0x00AABBCC}},
     };
     for (const Case& c : cases) {
-        IconDibSpec dib;
+        IconDibFixture dib;
         dib.values = c.values;
         dib.masked = masked;
         auto result = decodeIcon(iconFile({{.data = iconDib(dib), .width = 2, .height = 2}}));

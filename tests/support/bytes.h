@@ -1,8 +1,10 @@
 #pragma once
-// Little-endian fields for the tests' fixture builders: appended, or set at an offset (growing the buffer).
+// Little-endian fields for the tests' fixture builders: appended, or set at an offset (growing the buffer),
+// and read back from what a writer made.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace orvane::testing {
@@ -26,6 +28,14 @@ inline void set16(Bytes& out, size_t at, uint32_t v) {
 inline void set32(Bytes& out, size_t at, uint32_t v) {
     set16(out, at, v & 0xFFFF);
     set16(out, at + 2, v >> 16);
+}
+
+// Callers check the size first.
+inline uint32_t get16(std::span<const uint8_t> in, size_t at) {
+    return in[at] | uint32_t(in[at + 1]) << 8;
+}
+inline uint32_t get32(std::span<const uint8_t> in, size_t at) {
+    return get16(in, at) | get16(in, at + 2) << 16;
 }
 
 } // namespace orvane::testing

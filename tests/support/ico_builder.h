@@ -11,7 +11,7 @@ namespace orvane::testing {
 
 // An icon entry's DIB: BITMAPINFOHEADER, colour table, XOR bits, AND mask, rows bottom-up and padded to 4
 // bytes as Windows writes them.
-struct IconDibSpec {
+struct IconDibFixture {
     int width = 2;
     int height = 2;
     int bitCount = 32;
@@ -22,7 +22,7 @@ struct IconDibSpec {
     std::optional<int> headerHeight; // the header's height field (normally twice the height)
 };
 
-inline std::vector<uint8_t> iconDib(const IconDibSpec& s) {
+inline std::vector<uint8_t> iconDib(const IconDibFixture& s) {
     std::vector<uint8_t> out;
     put32(out, 40);
     put32(out, uint32_t(s.width));
@@ -112,7 +112,7 @@ inline std::vector<uint8_t> iconFile(const std::vector<IconEntrySpec>& entries, 
 
 // A one-colour 32-bpp entry of the given size, its directory fields matching.
 inline IconEntrySpec solidEntry(int width, int height, uint32_t argb, int bitCount = 32) {
-    IconDibSpec dib;
+    IconDibFixture dib;
     dib.width = width;
     dib.height = height;
     dib.bitCount = bitCount;

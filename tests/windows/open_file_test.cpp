@@ -2,12 +2,12 @@
 // the preview sequence shows it; a file the pattern does not list is previewed by its path; a file or folder
 // that does not exist is reported and the lists stay.
 
-#include "../preview/fixtures.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/picture_display.h"
 #include "forms/window_model.h"
+#include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_tree.h"
 #include "windows/orvane_1.h"
 
@@ -33,7 +33,7 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-struct OpenFile : testing::Test {
+struct OpenFile : ::testing::Test {
     TempTree tree;
     std::string pictures = tree.folder("disk/pictures"), elsewhere = tree.folder("disk/elsewhere");
     std::string other = tree.folder("other"); // a drive of its own

@@ -1,13 +1,13 @@
 // The main window's picture steps on the offscreen screen: the path rule, the previews and the check box,
 // how often the file is read, the view window, the copy formats and refusals, and what a failed load says.
 
-#include "fixtures.h"
 #include "forms/clipboard.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
 #include "forms/window_model.h"
 #include "pictures/load.h"
+#include "tests/support/picture_fixtures.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"

@@ -1,12 +1,12 @@
 // What "&Copy" offers for each clipboard format, checked by reading the targets back as another program
 // would: the DIB byte for byte, the metafile record by record, the PNG through Qt's reader.
 
-#include "fixtures.h"
 #include "forms/clipboard.h"
 #include "pictures/export/bmp_file.h"
-#include "pictures/export/bytes_out.h"
 #include "pictures/export/metafile_writer.h"
 #include "pictures/load.h"
+#include "tests/support/bytes.h"
+#include "tests/support/picture_fixtures.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,8 +17,8 @@ using fixtures::bitmapPicture;
 using fixtures::iconPicture;
 using fixtures::makeImage;
 using forms::ClipboardFormat;
-using pictures::bytes::get16;
-using pictures::bytes::get32;
+using orvane::testing::get16;
+using orvane::testing::get32;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // At twice the scale (QT_SCALE_FACTOR=2, as on a high-resolution screen) the previews and the view window
 // draw a metafile at the screen's device pixels, and a bitmap at its own size in logical pixels.
 
-#include "fixtures.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
 #include "forms/window_model.h"
+#include "tests/support/picture_fixtures.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 

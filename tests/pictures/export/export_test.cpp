@@ -2,8 +2,8 @@
 // metafile. Read back with Qt's BMP reader, which shares no code with ours.
 
 #include "pictures/export/bmp_file.h"
-#include "pictures/export/bytes_out.h"
 #include "pictures/export/metafile_writer.h"
+#include "tests/support/bytes.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 
 using namespace orvane::pictures;
-using bytes::get16;
-using bytes::get32;
-using bytes::put16;
-using bytes::put32;
+using orvane::testing::get16;
+using orvane::testing::get32;
+using orvane::testing::put16;
+using orvane::testing::put32;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small pictures built from bytes for the preview, copy and paint tests.
 
-#include "pictures/export/bytes_out.h"
 #include "pictures/picture.h"
+#include "tests/support/bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,8 +35,8 @@ inline Image makeImage(int width, int height, const std::function<uint32_t(int, 
 // A bottom-up 24-bpp packed DIB of an opaque image, rows padded to four bytes, the pad bytes 0xA5 so that a
 // copy that rebuilds the DIB instead of keeping it shows.
 inline std::vector<uint8_t> dib24(const Image& image) {
-    using pictures::bytes::put16;
-    using pictures::bytes::put32;
+    using testing::put16;
+    using testing::put32;
     std::vector<uint8_t> dib;
     const size_t stride = (size_t(image.width) * 3 + 3) / 4 * 4;
     put32(dib, 40);
@@ -77,17 +77,17 @@ inline std::shared_ptr<Picture> bitmapPicture(const Image& image) {
 // A BMP file of a packed DIB whose bits follow its 40-byte header directly.
 inline std::vector<uint8_t> bmpFile(const std::vector<uint8_t>& dib) {
     std::vector<uint8_t> file{'B', 'M'};
-    pictures::bytes::put32(file, uint32_t(14 + dib.size()));
-    pictures::bytes::put32(file, 0);
-    pictures::bytes::put32(file, 14 + 40);
+    testing::put32(file, uint32_t(14 + dib.size()));
+    testing::put32(file, 0);
+    testing::put32(file, 14 + 40);
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }
 
 // An icon file of 32-bpp entries (alpha kept, AND masks all 0), in the order given.
 inline std::vector<uint8_t> icoFile(const std::vector<Image>& entries) {
-    using pictures::bytes::put16;
-    using pictures::bytes::put32;
+    using testing::put16;
+    using testing::put32;
     std::vector<std::vector<uint8_t>> dibs;
     for (const Image& e : entries) {
         std::vector<uint8_t> dib;
@@ -127,8 +127,8 @@ inline std::vector<uint8_t> icoFile(const std::vector<Image>& entries) {
 // A placeable metafile, 96 units per inch, around the given records (each a function and its parameters).
 inline std::vector<uint8_t> placeableWmf(int width, int height,
                                          const std::vector<std::pair<uint16_t, std::vector<int>>>& records) {
-    using pictures::bytes::put16;
-    using pictures::bytes::put32;
+    using testing::put16;
+    using testing::put32;
     std::vector<uint8_t> body;
     size_t largest = 3;
     for (const auto& [function, params] : records) {
@@ -151,7 +151,7 @@ inline std::vector<uint8_t> placeableWmf(int width, int height,
     put32(file, 0);
     uint32_t checksum = 0;
     for (size_t at = 0; at < file.size(); at += 2)
-        checksum ^= pictures::bytes::get16(file, at);
+        checksum ^= testing::get16(file, at);
     put16(file, checksum);
     put16(file, 1);
     put16(file, 9);

@@ -122,7 +122,7 @@ TEST_F(RenderTest, size_fills_the_box_and_thumbnail_fits_within_it) {
 
 TEST_F(RenderTest, size_scales_smoothly_as_the_preview_box_does) {
     // Red beside blue, four times as wide: the ends keep their colours, the middle blends them.
-    orvane::testing::IconDibSpec dib;
+    orvane::testing::IconDibFixture dib;
     dib.width = 2;
     dib.height = 1;
     dib.values = {0xFFFF0000, 0xFF0000FF};
@@ -269,7 +269,7 @@ TEST_F(RenderTest, svg_and_pdf_outputs_hold_the_page_at_the_asked_size) {
 
 TEST_F(RenderTest, thumbnail_pixels_are_the_scalers_own) {
     // A picture with edges and alpha, shrunk and grown: the output holds exactly what scaleImage makes.
-    orvane::testing::IconDibSpec dib;
+    orvane::testing::IconDibFixture dib;
     dib.width = 9;
     dib.height = 5;
     for (uint32_t i = 0; i < 45; ++i)
@@ -339,7 +339,7 @@ TEST_F(RenderTest, a_full_file_system_fails_with_exit_3_and_leaves_the_old_file)
     // A 16 KB file system of its own, in a mount namespace that ends with the shell: only where that is
     // permitted (root in CI).
     if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
-    orvane::testing::IconDibSpec dib;
+    orvane::testing::IconDibFixture dib;
     dib.width = 256;
     dib.height = 256;
     for (uint32_t i = 0; i < 256 * 256; ++i)
