@@ -63,7 +63,8 @@ orvane_2::orvane_2() : Form(settings, controls, programIcon()) {
 }
 
 void orvane_2::Picture1_Click() {
-    setWindowTitle(QStringLiteral("About Orvane by Tesmar..."));
+    // Back to the stored title.
+    setWindowTitle(QString::fromUtf8(settings.title.data(), qsizetype(settings.title.size())));
 }
 
 void orvane_2::Picture1_DblClick() {
