@@ -36,7 +36,8 @@ TEST_F(LabelWrap, a_long_run_of_blanks_fills_lines_and_pushes_the_next_word_alon
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith("Yours"));
     EXPECT_TRUE(lines[1].startsWith(' ')); // away from the left edge
-    for (const QString& line : lines) EXPECT_LE(width(line), w) << line.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(width(line), w) << line.toStdString();
 }
 
 TEST_F(LabelWrap, a_word_longer_than_the_line_is_cut_at_the_edge) {
@@ -44,14 +45,14 @@ TEST_F(LabelWrap, a_word_longer_than_the_line_is_cut_at_the_edge) {
     const QStringList lines = Label::wrap("abcdefghij", metrics, w);
     EXPECT_EQ(lines.join(""), "abcdefghij");
     ASSERT_GE(lines.size(), 3);
-    for (const QString& line : lines) EXPECT_LE(width(line), w) << line.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(width(line), w) << line.toStdString();
 }
 
 TEST(Label, multi_line_label_draws_its_lines_and_clips_the_rest) {
     constexpr FormSettings settings{.width = 3000, .height = 3000, .backColor = 0x808080};
-    constexpr Control rows[] = {label("Note", 150, 150, 1500, 300, "one two three four five six", 0)
-                                    .fore(0xFF0000)
-                                    .multiLine()};
+    constexpr Control rows[] = {
+        label("Note", 150, 150, 1500, 300, "one two three four five six", 0).fore(0xFF0000).multiLine()};
     Form form(settings, rows);
     auto* note = form.control<Label>("Note");
     ASSERT_NE(note, nullptr);
@@ -65,8 +66,8 @@ TEST(Label, multi_line_label_draws_its_lines_and_clips_the_rest) {
                 if (qRed(image.pixel(x, y)) > 0xC0 && qGreen(image.pixel(x, y)) < 0x40) return true;
         return false;
     };
-    EXPECT_TRUE(redIn(0, metrics.lineSpacing()));                            // the first line
-    EXPECT_TRUE(redIn(metrics.lineSpacing(), 2 * metrics.lineSpacing()));    // broken onto the second
+    EXPECT_TRUE(redIn(0, metrics.lineSpacing()));                               // the first line
+    EXPECT_TRUE(redIn(metrics.lineSpacing(), 2 * metrics.lineSpacing()));       // broken onto the second
     EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), 0xFF808080u); // transparent
 }
 

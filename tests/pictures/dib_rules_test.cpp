@@ -190,11 +190,11 @@ TEST(DibLayouts, every_row_width_decodes_as_pixel_by_pixel_reading_does) {
                 }
             }
             DibFixture layout{.width = width,
-                         .height = height,
-                         .bitCount = d.bitCount,
-                         .compression = d.compression,
-                         .masks = d.masks,
-                         .bits = bits};
+                              .height = height,
+                              .bitCount = d.bitCount,
+                              .compression = d.compression,
+                              .masks = d.masks,
+                              .bits = bits};
             if (d.bitCount <= 8) layout.palette.assign(palette.begin(), palette.begin() + (1 << d.bitCount));
             if (d.masks.size() == 4) layout.headerSize = 124;
             EXPECT_EQ(pixels(decodeOk(packedDib(layout))), expected);
@@ -210,10 +210,10 @@ TEST(DibPalette, indices_past_a_short_table_are_black) {
 
 TEST(DibPalette, entries_past_256_are_skipped_to_reach_the_bits) {
     DibFixture layout{.width = 1,
-                 .height = 1,
-                 .bitCount = 8,
-                 .palette = std::vector<uint32_t>(300, 0x00FF00),
-                 .bits = rows({{7}})};
+                      .height = 1,
+                      .bitCount = 8,
+                      .palette = std::vector<uint32_t>(300, 0x00FF00),
+                      .bits = rows({{7}})};
     EXPECT_EQ(pixels(decodeOk(packedDib(layout))), std::vector<uint32_t>{kGreen});
 }
 
@@ -230,12 +230,12 @@ TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
 
 TEST(DibAlpha, alpha_mask_gives_alpha_and_an_all_zero_alpha_is_opaque) {
     DibFixture layout{.headerSize = 124,
-                 .width = 2,
-                 .height = 1,
-                 .bitCount = 16,
-                 .compression = 3,
-                 .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-                 .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})};
+                      .width = 2,
+                      .height = 1,
+                      .bitCount = 16,
+                      .compression = 3,
+                      .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+                      .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})};
     const Image withAlpha = decodeOk(packedDib(layout));
     EXPECT_EQ(pixels(withAlpha), (std::vector<uint32_t>{0x00FFFFFF, 0x88FF0000}));
     EXPECT_TRUE(withAlpha.hasAlpha);
@@ -294,11 +294,11 @@ TEST(DibFile, keeps_the_packed_dib_and_follows_bf_off_bits_over_a_gap) {
 TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
     // A core header declares 256 entries but the bits start after 2 of them (OS/2 writers do this).
     DibFixture layout{.headerSize = 12,
-                 .width = 2,
-                 .height = 1,
-                 .bitCount = 8,
-                 .palette = {0x0000FF, 0x00FF00},
-                 .bits = rows({{1, 2}})};
+                      .width = 2,
+                      .height = 1,
+                      .bitCount = 8,
+                      .palette = {0x0000FF, 0x00FF00},
+                      .bits = rows({{1, 2}})};
     const Bytes file = bmpFile(layout);
     Result<Picture> r = decodeBmpFile(file);
     ASSERT_TRUE(r.ok()) << r.error().message;
@@ -443,10 +443,10 @@ TEST(DibSniff, known_header_sizes_with_one_plane_look_like_a_dib) {
 // Icons: the header's height is twice the picture's; the AND mask follows the XOR bits.
 Bytes iconDib(uint16_t bitCount, std::vector<uint32_t> palette, Bytes xorBits, Bytes andBits) {
     DibFixture layout{.width = 2,
-                 .height = 4,
-                 .bitCount = bitCount,
-                 .palette = std::move(palette),
-                 .bits = std::move(xorBits)};
+                      .height = 4,
+                      .bitCount = bitCount,
+                      .palette = std::move(palette),
+                      .bits = std::move(xorBits)};
     layout.bits.insert(layout.bits.end(), andBits.begin(), andBits.end());
     return packedDib(layout);
 }
@@ -528,14 +528,14 @@ TEST(DibRle, runs_absolute_runs_deltas_and_ends_fill_the_picture_as_written) {
         SCOPED_TRACE(c.name);
         // RLE24 is an OS/2 compression: a 64-byte header.
         DibFixture layout{.headerSize = uint32_t(c.bitCount == 24 ? 64 : 40),
-                     .width = 4,
-                     .height = 2,
-                     .bitCount = c.bitCount,
-                     .compression = c.compression,
-                     .palette = c.bitCount == 24
-                                    ? std::vector<uint32_t>{}
-                                    : std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
-                     .bits = c.data};
+                          .width = 4,
+                          .height = 2,
+                          .bitCount = c.bitCount,
+                          .compression = c.compression,
+                          .palette = c.bitCount == 24
+                                         ? std::vector<uint32_t>{}
+                                         : std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF},
+                          .bits = c.data};
         const Image image = decodeOk(packedDib(layout));
         std::vector<uint32_t> expected;
         for (const char* p = c.top; *p; ++p)
@@ -559,12 +559,12 @@ TEST(DibHuffman, rows_alternate_white_and_black_runs_from_table_entries_0_and_1)
     // Bottom row: EOL, white 3 (1000), black 5 (0011); top row: EOL, white 8 (10011).
     // 000000000001 1000 0011 000000000001 10011 000
     DibFixture layout{.headerSize = 64,
-                 .width = 8,
-                 .height = 2,
-                 .bitCount = 1,
-                 .compression = 3,
-                 .palette = {0x0000FF, 0xFF0000},
-                 .bits = {0x00, 0x18, 0x30, 0x01, 0x98}};
+                      .width = 8,
+                      .height = 2,
+                      .bitCount = 1,
+                      .compression = 3,
+                      .palette = {0x0000FF, 0xFF0000},
+                      .bits = {0x00, 0x18, 0x30, 0x01, 0x98}};
     const Image image = decodeOk(packedDib(layout));
     std::vector<uint32_t> expected(8, kBlue);
     for (uint32_t p : {kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed, kRed})

@@ -149,8 +149,9 @@ TEST(Load, kind_is_told_by_the_content_not_the_name) {
             if (picture.kind == PictureKind::Metafile) {
                 // A metafile keeps its bytes, and its natural size is the parsed one.
                 ASSERT_TRUE(picture.metafile) << where;
-                EXPECT_EQ(std::vector<uint8_t>(picture.metafile->bytes().begin(), picture.metafile->bytes().end()),
-                          c.bytes)
+                EXPECT_EQ(
+                    std::vector<uint8_t>(picture.metafile->bytes().begin(), picture.metafile->bytes().end()),
+                    c.bytes)
                     << where;
                 EXPECT_EQ(picture.width, picture.metafile->width()) << where;
                 EXPECT_EQ(picture.height, picture.metafile->height()) << where;
