@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::forms {
 
@@ -62,6 +63,24 @@ QPoint toPixel(Twips x, Twips y) {
     return {toPixels(x), toPixels(y)};
 }
 
+// A window's place and frame are worked out in the screen's device pixels, and read and set in twips of
+// logical pixels. At scale 1 these are toPixels and toTwips exactly; above it a twips position falls in the
+// device pixel that holds it, as toPixels takes the logical pixel that holds it.
+int toDevicePixels(Twips t, qreal scale) {
+    return int(std::floor(double(t) * scale / twipsPerPixel));
+}
+Twips deviceToTwips(int device, qreal scale) {
+    return Twips(qRound(double(device) * twipsPerPixel / scale));
+}
+// The logical place Qt gives a window at that device place (rounded as Qt rounds the window manager's
+// reports), and back.
+QPoint toLogical(QPoint device, qreal scale) {
+    return (QPointF(device) / scale).toPoint();
+}
+QPoint toDevice(QPoint logical, qreal scale) {
+    return (QPointF(logical) * scale).toPoint();
+}
+
 } // namespace
 
 QColor toColor(Rgb rgb) {
@@ -101,11 +120,12 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
     }
     const QSize client(toPixels(settings.width), toPixels(settings.height));
     setGeometry(QRect(toPixel(settings.left, settings.top), client));
-    placedUnshown_ = geometry().topLeft();
+    placed_ = toDevice(geometry().topLeft(), scale());
     if (settings.frame != Frame::Sizable) setFixedSize(client);
     // The frame's size is needed before the first showing (to centre the window); the window manager works
     // out its answer while the controls are made.
     askFrameExtents(*this);
+    if (QWindow* native = windowHandle()) native->installEventFilter(this); // see eventFilter
     setWindowClass(*this);
 
     std::vector<std::pair<int, QWidget*>> ordered;
@@ -226,7 +246,8 @@ QMargins Form::frameExtents() const {
     if (isVisible()) {
         // On the screen the frame is what the window manager says now.
         if (auto now = readFrameExtents(*this)) return *now;
-        if (windowHandle() && !windowHandle()->frameMargins().isNull()) return windowHandle()->frameMargins();
+        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+            return windowHandle()->frameMargins() * scale();
     }
     // Before the first map: the window manager's answer for the frame it will give, asked for once.
     if (!requestedExtents_)
@@ -236,39 +257,44 @@ QMargins Form::frameExtents() const {
 
 QPoint Form::clientTopLeft() const {
     // Until the first showing the place the program gave counts, whatever the window manager's early
-    // answers did to the geometry (see setVisible).
-    return !shownOnce_ && placedUnshown_ ? *placedUnshown_ : geometry().topLeft();
+    // answers did to the geometry (see setVisible); afterwards too, until the window is moved from there.
+    const QPoint logical = geometry().topLeft();
+    if (placed_ && (!shownOnce_ || toLogical(*placed_, scale()) == logical)) return *placed_;
+    return toDevice(logical, scale());
 }
 
 Twips Form::frameLeft() const {
-    return toTwips(clientTopLeft().x() - frameExtents().left());
+    return deviceToTwips(clientTopLeft().x() - frameExtents().left(), scale());
 }
 Twips Form::frameTop() const {
-    return toTwips(clientTopLeft().y() - frameExtents().top());
+    return deviceToTwips(clientTopLeft().y() - frameExtents().top(), scale());
 }
 
 Twips Form::frameWidth() const {
     const QMargins m = frameExtents();
-    return toTwips(width() + m.left() + m.right());
+    return deviceToTwips(qRound(width() * scale()) + m.left() + m.right(), scale());
 }
 
 Twips Form::frameHeight() const {
     const QMargins m = frameExtents();
-    return toTwips(height() + m.top() + m.bottom());
+    return deviceToTwips(qRound(height() * scale()) + m.top() + m.bottom(), scale());
 }
 
-void Form::placeClient(QPoint clientTopLeft) {
-    if (!shownOnce_) placedUnshown_ = clientTopLeft;
-    // setGeometry places the client area on every platform, before and after the window is mapped.
-    setGeometry(QRect(clientTopLeft, size()));
+void Form::placeClient(QPoint device) {
+    placed_ = device;
+    // setGeometry places the client area on every platform, before and after the window is mapped, but
+    // only on the device pixels that a logical one starts at; the native window then takes the rest.
+    const QPoint logical = toLogical(device, scale());
+    setGeometry(QRect(logical, size()));
+    if (toDevice(logical, scale()) != device) moveNatively(*this, device);
 }
 
 void Form::setFrameLeft(Twips left) {
-    placeClient({toPixels(left) + frameExtents().left(), clientTopLeft().y()});
+    placeClient({toDevicePixels(left, scale()) + frameExtents().left(), clientTopLeft().y()});
 }
 
 void Form::setFrameTop(Twips top) {
-    placeClient({clientTopLeft().x(), toPixels(top) + frameExtents().top()});
+    placeClient({clientTopLeft().x(), toDevicePixels(top, scale()) + frameExtents().top()});
 }
 
 // ---- events ----
@@ -324,6 +350,13 @@ void Form::onChange(std::string_view name, std::function<void()> step) {
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
+    // The native window's last move before it is mapped: Qt puts it back on its logical grid as it shows
+    // the window, after setVisible.
+    if (watched == windowHandle() && event->type() == QEvent::Show && placed_) {
+        const QPoint logical = toLogical(*placed_, scale());
+        if (logical == geometry().topLeft() && toDevice(logical, scale()) != *placed_)
+            moveNatively(*this, *placed_);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (auto& [w, step] : doubleClickSteps_)
             if (w == watched) step();
@@ -346,7 +379,7 @@ void Form::setVisible(bool visible) {
     // Openbox answers the frame-extents request for a window not yet mapped with a configure event for a
     // made-up frame in the screen's corner, and Qt takes that for the window's place; the place the program
     // gave the window before its first showing is the one it is shown at.
-    if (visible && !shownOnce_ && placedUnshown_) setGeometry(QRect(*placedUnshown_, size()));
+    if (visible && !shownOnce_ && placed_) placeClient(*placed_);
     if (visible) shownOnce_ = true;
     QWidget::setVisible(visible);
 }

@@ -46,8 +46,8 @@ class Form : public QWidget {
     // Move the outer frame; any value, negative ones included, is taken as it is.
     void setFrameLeft(Twips left);
     void setFrameTop(Twips top);
-    // The frame's border and title bar around the client area, in pixels; before the first showing this is
-    // the window manager's answer for the frame it will give.
+    // The frame's border and title bar around the client area, in the screen's device pixels; before the
+    // first showing this is the window manager's answer for the frame it will give.
     QMargins frameExtents() const;
 
     // The events a window's steps connect to, by control name. A control without such an event ignores it.
@@ -77,8 +77,11 @@ class Form : public QWidget {
         std::optional<QColor> color;
     };
     QWidget* makeControl(const Control& row);
-    void placeClient(QPoint clientTopLeft);
+    // The client area's top-left corner in the screen's device pixels: the frame is worked out in them, since
+    // the window manager's edges need not be a whole number of logical pixels.
+    void placeClient(QPoint device);
     QPoint clientTopLeft() const;
+    qreal scale() const { return devicePixelRatioF(); }
 
     std::vector<LineItem> lines_;
     std::vector<QWidget*> tabStops_; // in tab order
@@ -88,7 +91,7 @@ class Form : public QWidget {
     const bool frameCloseAllowed_;
     bool focusSetOnce_ = false;
     bool shownOnce_ = false;
-    std::optional<QPoint> placedUnshown_; // where the client area was put before the first showing
+    std::optional<QPoint> placed_; // where the program last put the client area, in device pixels
     mutable std::optional<QMargins> requestedExtents_;
 };
 

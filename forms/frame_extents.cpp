@@ -44,14 +44,6 @@ std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window, xc
     return result;
 }
 
-// The window manager counts in the screen's pixels; the forms place windows in Qt's logical pixels.
-std::optional<QMargins> inLogicalPixels(const QWidget& window, std::optional<QMargins> m) {
-    const qreal ratio = window.devicePixelRatioF();
-    if (!m || ratio == 1.0) return m;
-    return QMargins(qRound(m->left() / ratio), qRound(m->top() / ratio), qRound(m->right() / ratio),
-                    qRound(m->bottom() / ratio));
-}
-
 xcb_window_t rootOf(xcb_connection_t* c) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     return xcb_setup_roots_iterator(setup).data->root;
@@ -72,7 +64,7 @@ xcb_atom_t requestAtom(xcb_connection_t* c) {
 std::optional<QMargins> readFrameExtents(const QWidget& window) {
     xcb_connection_t* c = x11Connection();
     if (!c || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
-    return inLogicalPixels(window, readExtents(c, xcb_window_t(window.winId()), frameExtentsAtom(c)));
+    return readExtents(c, xcb_window_t(window.winId()), frameExtentsAtom(c));
 }
 
 void askFrameExtents(QWidget& window) {
@@ -110,7 +102,7 @@ std::optional<QMargins> requestFrameExtents(QWidget& window) {
     if (!c) return std::nullopt;
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t extents = frameExtentsAtom(c);
-    if (auto known = readExtents(c, id, extents)) return inLogicalPixels(window, known);
+    if (auto known = readExtents(c, id, extents)) return known;
     if (!windowManagerAnswers(c)) return std::nullopt;
     askFrameExtents(window);
 
@@ -119,10 +111,19 @@ std::optional<QMargins> requestFrameExtents(QWidget& window) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 200) {
-        if (auto answer = readExtents(c, id, extents)) return inLogicalPixels(window, answer);
+        if (auto answer = readExtents(c, id, extents)) return answer;
         QThread::usleep(200);
     }
     return std::nullopt;
+}
+
+bool moveNatively(QWidget& window, QPoint devicePixels) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created)) return false;
+    const int32_t values[] = {devicePixels.x(), devicePixels.y()};
+    xcb_configure_window(c, xcb_window_t(window.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace orvane::forms

@@ -1,7 +1,8 @@
 #pragma once
-// The window manager's frame around a top-level window, known before the window is first mapped.
+// The window manager's frame around a top-level window, known before its first mapping, in device pixels.
 
 #include <QMargins>
+#include <QPoint>
 #include <optional>
 
 class QWidget;
@@ -19,5 +20,9 @@ void askFrameExtents(QWidget& window);
 
 // The current _NET_FRAME_EXTENTS of a window that has a native window, without asking.
 std::optional<QMargins> readFrameExtents(const QWidget& window);
+
+// On X11: moves the native window's client area to that place in device pixels, which Qt's logical
+// coordinates cannot name at a scale above 1 (only every second pixel at scale 2). False elsewhere.
+bool moveNatively(QWidget& window, QPoint devicePixels);
 
 } // namespace orvane::forms

@@ -13,14 +13,14 @@ orvane_stop_display() {
   orvane_display_dirs=()
 }
 
-# orvane_start_display [WINDOW_MANAGER]: Xvfb, 1280 x 1024 at 96 dpi, with openbox (the default) or metacity.
-# Sets DISPLAY.
+# orvane_start_display [WINDOW_MANAGER [WIDTHxHEIGHT]]: Xvfb, 1280 x 1024 unless told, at 96 dpi, with openbox
+# (the default) or metacity. Sets DISPLAY.
 orvane_start_display() {
-  local fifo dir n wm=${1:-openbox}
+  local fifo dir n wm=${1:-openbox} size=${2:-1280x1024}
   dir=$(mktemp -d)
   fifo="$dir/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp -noreset 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
   orvane_display_pids+=($!)
   trap orvane_stop_display EXIT
   read -r -t 20 n <"$fifo" || { echo "Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; return 1; }

@@ -40,10 +40,7 @@ bool pixelAligned(const Path& path) {
     return true;
 }
 
-struct Box {
-    double x0, y0, x1, y1;
-    bool holds(const PointF& p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
-};
+using Box = BoxF;
 
 // Sutherland-Hodgman against one edge of the box. For points inside the box the winding number is kept, so
 // both fill rules give the same pixels there.
@@ -81,29 +78,6 @@ void clipPolygon(std::vector<PointF>& poly, const Box& box) {
     clipEdge(
         tmp, poly, [&](const PointF& p) { return p.y <= box.y1; },
         [&](const PointF& a, const PointF& b) { return atY(a, b, box.y1); });
-}
-
-// Liang-Barsky: the part of segment a-b inside the box, if any.
-bool clipSegment(PointF& a, PointF& b, const Box& box) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    const PointF start{a.x + t0 * dx, a.y + t0 * dy}, end{a.x + t1 * dx, a.y + t1 * dy};
-    a = start, b = end;
-    return true;
 }
 
 bool allInside(const Path& path, const Box& box) {

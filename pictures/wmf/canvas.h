@@ -16,6 +16,35 @@ struct PointF {
     double x = 0, y = 0;
 };
 
+// A box in canvas pixels, edges included.
+struct BoxF {
+    double x0, y0, x1, y1;
+    bool holds(const PointF& p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// Liang-Barsky: cuts segment a-b to the part inside the box; false when no part of it is.
+inline bool clipSegment(PointF& a, PointF& b, const BoxF& box) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = t > t0 ? t : t0;
+        else
+            t1 = t < t1 ? t : t1;
+        if (t0 > t1) return false;
+    }
+    const PointF start{a.x + t0 * dx, a.y + t0 * dy}, end{a.x + t1 * dx, a.y + t1 * dy};
+    a = start, b = end;
+    return true;
+}
+
 struct RectF {
     double x = 0, y = 0, width = 0, height = 0; // width/height negative: mirrored
 };

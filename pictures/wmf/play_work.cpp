@@ -40,29 +40,6 @@ double clamp(double v, double lo, double hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// Liang-Barsky: the length of segment a-b inside the box, and its extent in y there.
-bool clipSegment(PointF a, PointF b, const Player::WorkBox& box, double& length, double& rows) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0) return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    length = std::hypot(dx, dy) * (t1 - t0);
-    rows = std::abs(dy) * (t1 - t0);
-    return true;
-}
-
 uint64_t units(double work) {
     if (!(work > 0)) return 0;
     return work < 1e18 ? uint64_t(work) : uint64_t(1e18);
@@ -128,9 +105,9 @@ uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
         const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
         const uint32_t last = sub.closed ? end : (end > begin ? end - 1 : begin);
         for (uint32_t k = begin; k < last; ++k) {
-            double length = 0, rows = 0;
-            const PointF& b = path.points[k + 1 < end ? k + 1 : begin];
-            if (!clipSegment(path.points[k], b, box, length, rows)) continue;
+            PointF a = path.points[k], b = path.points[k + 1 < end ? k + 1 : begin];
+            if (!clipSegment(a, b, box)) continue;
+            const double length = std::hypot(b.x - a.x, b.y - a.y), rows = std::abs(b.y - a.y);
             // A segment is stroked as an outline of four edges, whose joins and caps reach a width more.
             lines += 4 * (rows + width);
             pixels += (length + width) * width;

@@ -102,9 +102,7 @@ class Player {
   public:
     // The box, in canvas pixels, inside which the rasteriser works: the canvas with a margin, within the
     // clip's bounds, grown by a pen's reach.
-    struct WorkBox {
-        double x0, y0, x1, y1;
-    };
+    using WorkBox = BoxF;
 
   private:
     // ---- what drawing costs (play_work.cpp) ----

@@ -4,66 +4,24 @@ failure otherwise."""
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
 
 import pyatspi
 
+from atspi_session import (TITLE, app_of, children, fail, kids, start_accessibility_bus, states,
+                           stop_children, wait_for)
+
 program, tree = sys.argv[1], sys.argv[2]
-TITLE = " Orvane : Windows' Images Viewer"
-children = []
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, probe, seconds=15.0):
-    """Polls probe() until it returns something true; the program answers in its own time."""
-    deadline = time.monotonic() + seconds
-    last = None
-    while time.monotonic() < deadline:
-        try:
-            last = probe()
-            if last:
-                return last
-        except Exception as error:  # a tree being rebuilt under the reader
-            last = error
-        time.sleep(0.05)
-    fail(f"{what} (last seen: {last!r})")
 
 
 def run(*args):
     return subprocess.run(list(args), check=True, capture_output=True, text=True).stdout
 
 
-def accessibility_on():
-    out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
-                          "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get",
-                          "org.a11y.Status", "IsEnabled"], capture_output=True, text=True)
-    return "true" in out.stdout
-
-
-def states(acc):
-    return {pyatspi.stateToString(s) for s in acc.getState().getStates()}
-
-
-def kids(acc):
-    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
-
-
 def top(acc):
     return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
-
-
-def app_of(pid):
-    for app in kids(pyatspi.Registry.getDesktop(0)):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def texts_of(acc):
@@ -153,10 +111,7 @@ def expect(what, probe, wanted):
 
 
 try:
-    # In a process group of its own: the bus daemon it starts outlives it otherwise, holding the test's output.
-    children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"],
-                                     start_new_session=True))
-    wait_for("the accessibility bus is on", accessibility_on)
+    start_accessibility_bus()
     elsewhere = os.path.join(tree, "elsewhere")
     pictures = os.path.join(tree, "pictures")
 
@@ -225,11 +180,4 @@ try:
     run_.end()
     print("ok")
 finally:
-    for child in reversed(children):
-        if child.poll() is None:
-            child.kill()
-            child.wait()
-    try:
-        os.killpg(children[0].pid, signal.SIGKILL)  # the accessibility bus and its registry
-    except (IndexError, ProcessLookupError):
-        pass
+    stop_children()

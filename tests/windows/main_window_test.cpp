@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -220,28 +221,39 @@ TEST_F(MainWindow, tab_order_starts_at_view_and_follows_the_places) {
 TEST_F(MainWindow, alt_keys_press_their_buttons) {
     showActive();
     window->control<QWidget>("File1")->setFocus(); // away from the buttons
-    // The buttons' steps run: with nothing loaded and no paint program on PATH, each says so in a message
-    // box, answered here.
+    // The buttons' steps run: with nothing loaded and no paint program on PATH, all but "&About" say so in
+    // a message box, answered here. "&View" says it only once its load has failed off the window's thread,
+    // so each key waits for its box: one still to come would take the next key away from the main window.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", "/nonexistent");
+    int answered = 0;
+    QPointer<QWidget> closing;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == closing) return;
+        closing = box;
+        ++answered;
+        box->close();
     });
     answer.start(5);
     struct Case {
         Qt::Key key;
         const char* button;
-    } cases[] = {
-        {Qt::Key_V, "Command1"}, {Qt::Key_C, "Command2"}, {Qt::Key_T, "Command4"}, {Qt::Key_A, "Command5"}};
+        bool asks;
+    } cases[] = {{Qt::Key_V, "Command1", true},
+                 {Qt::Key_C, "Command2", true},
+                 {Qt::Key_T, "Command4", true},
+                 {Qt::Key_A, "Command5", false}};
     for (const Case& c : cases) {
         int clicks = 0;
         QObject::connect(window->control<QPushButton>(c.button), &QPushButton::clicked, window,
                          [&] { ++clicks; });
+        const int answers = answered + (c.asks ? 1 : 0);
         window->activateWindow(); // back from the last message box
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window->windowHandle(), c.key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000)) << c.button;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1 && answered == answers; }, 5000)) << c.button;
         QObject::disconnect(window->control<QPushButton>(c.button), nullptr, window, nullptr);
     }
     qputenv("PATH", path);
