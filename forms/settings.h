@@ -120,81 +120,49 @@ struct Control {
     }
 };
 
+// A control of a kind at its place, with its text and tab index; the kinds' own makers below are this with
+// the kind filled in.
+constexpr Control placed(std::string_view name, Kind kind, Twips l, Twips t, Twips w, Twips h, int tab = -1,
+                         std::string_view text = {}) {
+    Control c{.name = name, .kind = kind, .left = l, .top = t, .width = w, .height = h};
+    c.text = text;
+    c.tabIndex = tab;
+    return c;
+}
+
 constexpr Control button(std::string_view name, Twips l, Twips t, Twips w, Twips h, std::string_view text,
                          int tab) {
-    return {.name = name,
-            .kind = Kind::Button,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .text = text,
-            .tabIndex = tab};
+    return placed(name, Kind::Button, l, t, w, h, tab, text);
 }
 constexpr Control pickList(std::string_view name, Twips l, Twips t, Twips w, Twips h, int tab) {
-    return {
-        .name = name, .kind = Kind::PickList, .left = l, .top = t, .width = w, .height = h, .tabIndex = tab};
+    return placed(name, Kind::PickList, l, t, w, h, tab);
 }
 constexpr Control checkBox(std::string_view name, Twips l, Twips t, Twips w, Twips h, std::string_view text,
                            int tab) {
-    return {.name = name,
-            .kind = Kind::CheckBox,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .text = text,
-            .tabIndex = tab};
+    return placed(name, Kind::CheckBox, l, t, w, h, tab, text);
 }
 constexpr Control label(std::string_view name, Twips l, Twips t, Twips w, Twips h, std::string_view text,
                         int tab) {
-    return {.name = name,
-            .kind = Kind::Label,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .text = text,
-            .tabIndex = tab};
+    return placed(name, Kind::Label, l, t, w, h, tab, text);
 }
 // Without a colour a line draws in the window-text colour.
 constexpr Control line(std::string_view name, Twips x1, Twips y1, Twips x2, Twips y2) {
-    return {.name = name, .kind = Kind::Line, .left = x1, .top = y1, .width = x2, .height = y2};
+    return placed(name, Kind::Line, x1, y1, x2, y2);
 }
 constexpr Control pictureDisplay(std::string_view name, Twips l, Twips t, Twips w, Twips h) {
-    return {.name = name, .kind = Kind::PictureDisplay, .left = l, .top = t, .width = w, .height = h};
+    return placed(name, Kind::PictureDisplay, l, t, w, h);
 }
 constexpr Control pictureBox(std::string_view name, Twips l, Twips t, Twips w, Twips h, int tab) {
-    return {.name = name,
-            .kind = Kind::PictureBox,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .tabIndex = tab};
+    return placed(name, Kind::PictureBox, l, t, w, h, tab);
 }
 constexpr Control driveList(std::string_view name, Twips l, Twips t, Twips w, Twips h, int tab) {
-    return {
-        .name = name, .kind = Kind::DriveList, .left = l, .top = t, .width = w, .height = h, .tabIndex = tab};
+    return placed(name, Kind::DriveList, l, t, w, h, tab);
 }
 constexpr Control folderList(std::string_view name, Twips l, Twips t, Twips w, Twips h, int tab) {
-    return {.name = name,
-            .kind = Kind::FolderList,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .tabIndex = tab};
+    return placed(name, Kind::FolderList, l, t, w, h, tab);
 }
 constexpr Control fileList(std::string_view name, Twips l, Twips t, Twips w, Twips h, int tab) {
-    return {.name = name,
-            .kind = Kind::FileList,
-            .left = l,
-            .top = t,
-            .width = w,
-            .height = h,
-            .tabIndex = tab,
-            .pattern = "*.*"};
+    return placed(name, Kind::FileList, l, t, w, h, tab).withPattern("*.*");
 }
 
 } // namespace orvane::forms
