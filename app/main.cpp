@@ -2,9 +2,10 @@
 // open it once the window is up.
 
 #include "app/command_line.h"
-#include "app/window_model.h"
 #include "forms/application.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
+#include "windows/program_name.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
     orvane::forms::choosePlatform();
     QApplication app(argc, argv); // takes its own options (-display, -platform ...) out of argv
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(orvane::windows::kProgramName);
     // The desktop entry's name, so that the desktop matches the windows with the entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     const CommandLine line = orvane::app::parseCommandLine(argumentsOf(argc, argv));
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     orvane::forms::setUpApplication(app);
 
     using orvane::windows::orvane_1;
-    auto& windows = orvane::app::windows();
+    auto& windows = orvane::forms::windows();
     windows.refer<orvane_1>().load();
     windows.show<orvane_1>();
     if (line.file) {

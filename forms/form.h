@@ -58,10 +58,6 @@ class Form : public QWidget {
     // The control that has the focus when the form is shown: its first tab stop.
     QWidget* firstTabStop() const;
 
-    // A form that may not be closed through its frame refuses the close command there; by default one
-    // without a control box (and so without a close command of its own) refuses.
-    void setFrameCloseAllowed(bool allowed) { frameCloseAllowed_ = allowed; }
-
     // Before its first showing, puts the window back where the program placed it (see form.cpp).
     void setVisible(bool visible) override;
 
@@ -90,7 +86,9 @@ class Form : public QWidget {
     std::vector<LineItem> lines_;
     std::vector<QWidget*> tabStops_; // in tab order
     std::vector<std::pair<QWidget*, std::function<void()>>> doubleClickSteps_;
-    bool frameCloseAllowed_ = true;
+    // A form without a control box (and so without a close command of its own) refuses the close command
+    // that reaches it through its frame.
+    const bool frameCloseAllowed_;
     bool focusSetOnce_ = false;
     bool shownOnce_ = false;
     std::optional<QPoint> placed_; // where the program last put the client area, in device pixels

@@ -24,7 +24,8 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
                                                      (jpeg ? "BI_JPEG" : "BI_PNG") + ": no " +
                                                      (jpeg ? "JPEG" : "PNG") + " reader here)"};
         // The embedded stream is biSizeImage bytes long when that is given and fits.
-        const size_t length = h.sizeImage != 0 && h.sizeImage <= bits.size() ? h.sizeImage : bits.size();
+        const size_t length =
+            h.info.sizeImage != 0 && h.info.sizeImage <= bits.size() ? h.info.sizeImage : bits.size();
         return decoder(bits.first(length));
     }
 
@@ -35,10 +36,10 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
         // The last row's padding may be missing: some writers leave it out and Windows shows the picture.
         const uint64_t stride = rowStride(h);
         const uint64_t needed =
-            stride * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.bitCount) + 7) / 8;
+            stride * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.info.bitCount) + 7) / 8;
         if (bits.size() < needed) return truncated();
     } else {
-        if (h.sizeImage != 0 && h.sizeImage <= bits.size()) bits = bits.first(h.sizeImage);
+        if (h.info.sizeImage != 0 && h.info.sizeImage <= bits.size()) bits = bits.first(h.info.sizeImage);
         if (bits.empty()) return truncated();
         // A few bytes of run-length or Huffman data can claim a huge picture of nothing. Real files never
         // reach this ratio (a full RLE8 run is 127 pixels a byte, a blank fax row about 500), so past 16M
@@ -51,17 +52,17 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
     Image image;
     image.width = h.width;
     image.height = h.height;
-    image.bitCount = h.bitCount;
+    image.bitCount = h.info.bitCount;
     image.pixels = allocatePixels(count);
     uint32_t* out = image.pixels.get();
 
     switch (h.compression) {
     case Compression::Rgb:
-        if (h.bitCount == 16) {
+        if (h.info.bitCount == 16) {
             Header rgb555 = h;
             rgb555.masks = Masks{0x7C00, 0x03E0, 0x001F, 0}; // the top bit is unused, never alpha
             image.hasAlpha = unpackBitfields(rgb555, bits, out);
-        } else if (h.bitCount == 64) {
+        } else if (h.info.bitCount == 64) {
             image.hasAlpha = unpack64(h, bits, out);
         } else {
             image.hasAlpha = unpackRgb(h, palette, bits, out);
@@ -93,8 +94,8 @@ namespace {
 
 // A packed DIB's bits follow its colour table straight away.
 Result<size_t> packedBitsOffset(const Header& h, size_t size) {
-    if (h.bitsOffset > size) return truncated();
-    return size_t(h.bitsOffset);
+    if (h.info.bitsOffset > size) return truncated();
+    return size_t(h.info.bitsOffset);
 }
 
 } // namespace
@@ -105,7 +106,7 @@ Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs
     const Header& h = header.value();
     Result<size_t> bitsAt = packedBitsOffset(h, dib.size());
     if (!bitsAt) return bitsAt.error();
-    const Palette palette = readPalette(dib, h, h.tableCount);
+    const Palette palette = readPalette(dib, h, h.info.tableCount);
     return decodeBits(h, palette, dib.subspan(bitsAt.value()), codecs);
 }
 
@@ -136,12 +137,12 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
 
     // bfOffBits says where the bits are; a colour table that would run into them is cut there (OS/2 files
     // have been written with short tables). A bfOffBits before the table or past the end is ignored.
-    const uint64_t tableEnd = h.bitsOffset;
+    const uint64_t tableEnd = h.info.bitsOffset;
     uint64_t bitsAt = tableEnd;
-    uint64_t entries = h.tableCount;
-    if (offBits >= kFileHeader + h.tableOffset && offBits < file.size()) {
+    uint64_t entries = h.info.tableCount;
+    if (offBits >= kFileHeader + h.info.tableOffset && offBits < file.size()) {
         bitsAt = offBits - kFileHeader;
-        entries = std::min<uint64_t>(h.tableCount, (bitsAt - h.tableOffset) / h.entrySize);
+        entries = std::min<uint64_t>(h.info.tableCount, (bitsAt - h.info.tableOffset) / h.info.entrySize);
     } else if (tableEnd > dib.size()) {
         return truncated();
     }
@@ -162,20 +163,20 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
 // (header and masks, the table as given, the bits straight after).
 std::vector<uint8_t> repack(std::span<const uint8_t> dib, const DecodedFile& d) {
     const Header& h = d.header;
-    std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.tableOffset));
-    const size_t given = size_t(d.entries) * h.entrySize;
-    packed.insert(packed.end(), dib.begin() + ptrdiff_t(h.tableOffset),
-                  dib.begin() + ptrdiff_t(h.tableOffset + given));
-    if (h.size >= 36) {
+    std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.info.tableOffset));
+    const size_t given = size_t(d.entries) * h.info.entrySize;
+    packed.insert(packed.end(), dib.begin() + ptrdiff_t(h.info.tableOffset),
+                  dib.begin() + ptrdiff_t(h.info.tableOffset + given));
+    if (h.info.headerSize >= 36) {
         const uint32_t used = uint32_t(d.entries); // clrUsed now says how long the table is
         for (int i = 0; i < 4; ++i)
             packed[32 + size_t(i)] = uint8_t(used >> (8 * i));
         // clrUsed 0 would mean a full table: give one, all black.
-        if (d.entries == 0 && h.bitCount <= 8)
-            packed.resize(packed.size() + (size_t(1) << h.bitCount) * h.entrySize, 0);
-    } else if (h.bitCount <= 8) {
+        if (d.entries == 0 && h.info.bitCount <= 8)
+            packed.resize(packed.size() + (size_t(1) << h.info.bitCount) * h.info.entrySize, 0);
+    } else if (h.info.bitCount <= 8) {
         // No clrUsed field: pad to the full table with black.
-        packed.resize(h.tableOffset + (size_t(1) << h.bitCount) * h.entrySize, 0);
+        packed.resize(h.info.tableOffset + (size_t(1) << h.info.bitCount) * h.info.entrySize, 0);
     }
     packed.insert(packed.end(), dib.begin() + ptrdiff_t(d.bitsAt), dib.end());
     return packed;
@@ -214,10 +215,11 @@ Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
     const Header& h = header.value();
     if (h.compression != Compression::Rgb && h.compression != Compression::Bitfields)
         return Error{ErrorKind::Unsupported, "unsupported compression (" +
-                                                 compressionName(h.compressionCode, h.os2) + " in an icon)"};
+                                                 compressionName(h.info.compressionCode, h.os2()) +
+                                                 " in an icon)"};
     Result<size_t> bitsAt = packedBitsOffset(h, dib.size());
     if (!bitsAt) return bitsAt.error();
-    const Palette palette = readPalette(dib, h, h.tableCount);
+    const Palette palette = readPalette(dib, h, h.info.tableCount);
     const std::span<const uint8_t> bits = dib.subspan(bitsAt.value());
     Result<Image> decoded = decodeBits(h, palette, bits, {});
     if (!decoded) return decoded.error();
@@ -225,7 +227,7 @@ Result<Image> decodeIconDib(std::span<const uint8_t> dib) {
 
     // A 32-bpp entry with any non-zero alpha ignores the AND mask; all others use it.
     const uint64_t xorBytes = rowStride(h) * uint64_t(h.height);
-    if (h.bitCount == 32 && h.compression == Compression::Rgb) {
+    if (h.info.bitCount == 32 && h.compression == Compression::Rgb) {
         // Opaque after decoding means every alpha byte was 0 or every one was 255: the first pixel tells.
         const bool anyAlpha = image.hasAlpha || bits[3] != 0;
         if (anyAlpha) return image;

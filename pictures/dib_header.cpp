@@ -25,8 +25,8 @@ bool contiguous(uint32_t mask) {
 }
 
 std::string unsupportedCompression(const Header& h) {
-    return "unsupported compression (" + compressionName(h.compressionCode, h.os2) + " in a " +
-           std::to_string(h.bitCount) + "-bit header)";
+    return "unsupported compression (" + compressionName(h.info.compressionCode, h.os2()) + " in a " +
+           std::to_string(h.info.bitCount) + "-bit header)";
 }
 
 // Which compressions a depth allows; anything else is refused with the pair named.
@@ -81,24 +81,14 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
     if (!read) return read.error();
     const DibInfo& info = read.value();
     Header h;
-    h.size = info.headerSize;
-    h.core = info.kind == DibHeaderKind::Core;
-    h.os2 = info.kind == DibHeaderKind::Os2;
-    h.bitCount = info.bitCount;
-    h.compressionCode = info.compressionCode;
-    h.sizeImage = info.sizeImage;
-    h.colorsUsed = info.colorsUsed;
-    h.tableOffset = info.tableOffset;
-    h.entrySize = info.entrySize;
-    h.tableCount = info.tableCount;
-    h.bitsOffset = info.bitsOffset;
+    h.info = info;
 
     if (!info.compression) return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
     h.compression = *info.compression;
-    if (h.compression == Compression::Rgb && !depthFits(h.compression, h.bitCount))
+    if (h.compression == Compression::Rgb && !depthFits(h.compression, h.info.bitCount))
         return Error{ErrorKind::Unsupported,
-                     "unsupported bit depth (" + std::to_string(h.bitCount) + " bits per pixel)"};
-    if (!depthFits(h.compression, h.bitCount))
+                     "unsupported bit depth (" + std::to_string(h.info.bitCount) + " bits per pixel)"};
+    if (!depthFits(h.compression, h.info.bitCount))
         return Error{ErrorKind::Unsupported, unsupportedCompression(h)};
     // Icons have been written with planes 0; Windows ignores it there.
     if (info.planes != 1 && !forIcon)
@@ -109,16 +99,15 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
     if (width <= 0) return corrupt("the bitmap's width is not positive (" + std::to_string(width) + ")");
     if (height == INT_MIN || height == 0)
         return corrupt("the bitmap's height is not valid (" + std::to_string(height) + ")");
-    h.topDown = info.topDown();
     height = int64_t(info.rows());
     if (forIcon) {
         // An icon's header counts the XOR picture and the AND mask together.
-        if (h.topDown) return corrupt("an icon's bitmap cannot be stored top-down");
+        if (h.topDown()) return corrupt("an icon's bitmap cannot be stored top-down");
         height /= 2;
         if (height == 0) return corrupt("the icon's height is not valid");
     }
-    if (h.topDown && (h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
-                      h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D))
+    if (h.topDown() && (h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
+                        h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D))
         return corrupt("a compressed bitmap cannot be stored top-down");
     if (auto tooMany = checkPixelCount(uint64_t(width), uint64_t(height))) return *tooMany;
     h.width = int(width);
@@ -127,9 +116,10 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
     // Masks: inside the header from the 52-byte form on; after a 40-byte header for the bit-field kinds.
     ByteReader r(dib);
     if (h.compression == Compression::Bitfields || h.compression == Compression::AlphaBitfields) {
-        const bool separate = h.size == 40;
+        const bool separate = h.info.headerSize == 40;
         const size_t at = 40; // right after a 40-byte header, or the header's own mask fields
-        const bool withAlpha = separate ? h.compression == Compression::AlphaBitfields : h.size >= 56;
+        const bool withAlpha =
+            separate ? h.compression == Compression::AlphaBitfields : h.info.headerSize >= 56;
         h.masks.red = r.u32(at);
         h.masks.green = r.u32(at + 4);
         h.masks.blue = r.u32(at + 8);
@@ -137,7 +127,8 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
         if (!r.ok()) return truncated();
         for (uint32_t m : {h.masks.red, h.masks.green, h.masks.blue, h.masks.alpha})
             if (!contiguous(m)) return corrupt("the bitmap's colour masks are not contiguous");
-        if (h.bitCount == 16 && ((h.masks.red | h.masks.green | h.masks.blue | h.masks.alpha) >> 16) != 0)
+        if (h.info.bitCount == 16 &&
+            ((h.masks.red | h.masks.green | h.masks.blue | h.masks.alpha) >> 16) != 0)
             return corrupt("the bitmap's colour masks do not fit 16 bits");
     }
 
@@ -145,7 +136,7 @@ Result<Header> readHeader(std::span<const uint8_t> dib, bool forIcon) {
 }
 
 uint64_t rowStride(const Header& h) {
-    return (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
+    return (uint64_t(h.width) * uint64_t(h.info.bitCount) + 31) / 32 * 4;
 }
 
 Palette readPalette(std::span<const uint8_t> dib, const Header& h, uint64_t available) {
@@ -154,7 +145,7 @@ Palette readPalette(std::span<const uint8_t> dib, const Header& h, uint64_t avai
     ByteReader r(dib);
     const uint64_t count = available < 256 ? available : 256;
     for (uint64_t i = 0; i < count; ++i) {
-        const size_t at = h.tableOffset + size_t(i) * h.entrySize;
+        const size_t at = h.info.tableOffset + size_t(i) * h.info.entrySize;
         if (!r.has(at, 3)) break;
         p.colors[i] = 0xFF000000u | uint32_t(r.u8(at + 2)) << 16 | uint32_t(r.u8(at + 1)) << 8 | r.u8(at);
         p.count = size_t(i + 1);

@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000u;
 
 uint32_t* outRow(const Header& h, uint32_t* out, int storedRow) {
-    const int y = h.topDown ? storedRow : h.height - 1 - storedRow;
+    const int y = h.topDown() ? storedRow : h.height - 1 - storedRow;
     return out + size_t(y) * size_t(h.width);
 }
 
@@ -230,7 +230,7 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
     const size_t stride = size_t(rowStride(h));
     const uint32_t* pal = palette.colors.data();
     const uint8_t* base = bits.data();
-    if (h.bitCount == 32) {
+    if (h.info.bitCount == 32) {
         // As the major browsers do: the fourth byte is alpha only when some pixel has a non-zero one.
         bool anyAlpha = false, allOpaque = true;
         for (int y = 0; y < h.height && !(anyAlpha && !allOpaque); ++y) {
@@ -257,7 +257,7 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
     for (int y = 0; y < h.height; ++y) {
         const uint8_t* src = base + size_t(y) * stride;
         uint32_t* dst = outRow(h, out, y);
-        switch (h.bitCount) {
+        switch (h.info.bitCount) {
         case 1:
             unpackIndexed<1>(src, dst, h.width, pal);
             break;
@@ -285,7 +285,7 @@ bool unpackBitfields(const Header& h, std::span<const uint8_t> bits, uint32_t* o
     const uint8_t* base = bits.data();
     const Masks& m = h.masks;
 
-    if (h.bitCount == 32 && m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
+    if (h.info.bitCount == 32 && m.red == 0xFF0000 && m.green == 0xFF00 && m.blue == 0xFF &&
         (m.alpha == 0 || m.alpha == 0xFF000000u)) {
         // The common layout is ARGB32 already: copy, forcing alpha when there is none.
         if (m.alpha == 0) {
@@ -313,7 +313,7 @@ bool unpackBitfields(const Header& h, std::span<const uint8_t> bits, uint32_t* o
         uint32_t* dst = outRow(h, out, y);
         for (int x = 0; x < h.width; ++x) {
             const uint32_t v =
-                h.bitCount == 16 ? uint32_t(src[2 * x] | src[2 * x + 1] << 8) : load32(src + 4 * x);
+                h.info.bitCount == 16 ? uint32_t(src[2 * x] | src[2 * x + 1] << 8) : load32(src + 4 * x);
             uint32_t a = 0xFF;
             if (hasAlphaMask) {
                 const uint32_t rawA = alpha.raw(v);

@@ -28,7 +28,8 @@ void fill32(uint32_t* dst, int n, uint32_t value) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
     }
 #endif
-    for (; i < n; ++i) dst[i] = value;
+    for (; i < n; ++i)
+        dst[i] = value;
 }
 
 class RleWriter {

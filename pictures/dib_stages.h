@@ -19,22 +19,17 @@ using Compression = DibCompression;
 using Masks = DibMasks;
 
 struct Header {
-    uint32_t size = 0; // info header size as stored
-    bool core = false; // 12-byte BITMAPCOREHEADER: 3-byte colour table entries
-    bool os2 = false;  // OS/2 2.x header (16..64 bytes, not 40)
+    DibInfo info;                               // the info pass's reading, as stored
+    Compression compression = Compression::Rgb; // the info's compression, known to this decoder
+    // The picture's size: height counts rows, always positive (an icon's without its AND mask), and
+    // topDown() tells their order.
     int width = 0;
-    int height = 0; // always positive; topDown tells the order
-    bool topDown = false;
-    int bitCount = 0;
-    uint32_t compressionCode = 0;
-    Compression compression = Compression::Rgb;
-    uint32_t sizeImage = 0;
-    uint32_t colorsUsed = 0;
-    Masks masks;             // meaningful for Bitfields and AlphaBitfields
-    size_t tableOffset = 0;  // where the colour table starts (after the header and any separate masks)
-    size_t entrySize = 4;    // bytes per colour table entry
-    uint64_t tableCount = 0; // entries the header declares (clrUsed, or the depth's full table)
-    uint64_t bitsOffset = 0; // a packed DIB's bits: straight after the table
+    int height = 0;
+    Masks masks; // meaningful for Bitfields and AlphaBitfields
+
+    bool core() const { return info.kind == DibHeaderKind::Core; } // 3-byte colour table entries
+    bool os2() const { return info.kind == DibHeaderKind::Os2; }   // 16..64 bytes, not 40
+    bool topDown() const { return info.topDown(); }
 };
 
 // The header stage, on the info pass's reading; forIcon halves the height (XOR and AND mask together) and

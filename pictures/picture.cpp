@@ -7,7 +7,9 @@ namespace orvane::pictures {
 namespace {
 const Image emptyImage{};
 
-long long area(const Image& image) { return 1LL * image.width * image.height; }
+long long area(const Image& image) {
+    return 1LL * image.width * image.height;
+}
 } // namespace
 
 std::shared_ptr<uint32_t[]> allocatePixels(size_t count) {

@@ -28,8 +28,8 @@ class ByteReader {
     }
     uint32_t u32(size_t offset) {
         if (!has(offset, 4)) return fail();
-        return uint32_t(data_[offset]) | uint32_t(data_[offset + 1]) << 8 | uint32_t(data_[offset + 2]) << 16 |
-               uint32_t(data_[offset + 3]) << 24;
+        return uint32_t(data_[offset]) | uint32_t(data_[offset + 1]) << 8 |
+               uint32_t(data_[offset + 2]) << 16 | uint32_t(data_[offset + 3]) << 24;
     }
     int16_t i16(size_t offset) { return int16_t(u16(offset)); }
     int32_t i32(size_t offset) { return int32_t(u32(offset)); }

@@ -19,7 +19,8 @@ std::shared_ptr<const pictures::Picture> decodeAsset(const QByteArray& bytes) {
 QIcon decode(const QByteArray& bytes) {
     QIcon icon;
     const auto picture = decodeAsset(bytes);
-    if (!picture) return icon; // the assets are checked by their own tests; a window without an icon still works
+    // The assets are checked by their own tests; a window without an icon still works.
+    if (!picture) return icon;
     for (const pictures::Image& image : picture->images)
         icon.addPixmap(QPixmap::fromImage(pictures::qt::toQImage(image)));
     return icon;

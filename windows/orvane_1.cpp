@@ -1,9 +1,8 @@
 #include "windows/orvane_1.h"
 
-#include "app/window_model.h"
 #include "forms/controls.h"
+#include "forms/window_model.h"
 #include "windows/icons.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/orvane_2.h"
 #include "windows/orvane_4.h"
 
@@ -57,26 +56,38 @@ constexpr Control controls[] = {
 };
 // clang-format on
 
+// Puts a window's outer frame 10 twips from the screen's left and top edges.
+void PutInCorner(Form& window) {
+    window.setFrameLeft(10);
+    window.setFrameTop(10);
+}
+
 } // namespace
 
 orvane_1::orvane_1() : Form(settings, controls, programIcon()) {
-    onClick("Command5", OpenAbout);
+    onClick("Command5", [this] { Command5_Click(); });
     onClick("Command7", [this] { Command7_Click(); });
     connectBrowsing();
-    onClick("File1", [this] { File1_Click(*this); });
-    onClick("Command1", [this] { Command1_Click(*this); });
-    onClick("Command2", [this] { Command2_Click(*this); });
-    onClick("Command4", [this] { Command4_Click(*this); });
+    onClick("File1", [this] { File1_Click(); });
+    onClick("Command1", [this] { Command1_Click(); });
+    onClick("Command2", [this] { Command2_Click(); });
+    onClick("Command4", [this] { Command4_Click(); });
 }
 
 void orvane_1::load() {
-    app::CenterOnScreen<orvane_1>();
-    app::CenterOnScreen<orvane_4>();
+    forms::CenterOnScreen<orvane_1>();
+    forms::CenterOnScreen<orvane_4>();
     fillTypeList();
 }
 
+void orvane_1::Command5_Click() {
+    // Referring to the About window makes it when it is absent.
+    PutInCorner(forms::windows().refer<orvane_2>());
+    forms::windows().show<orvane_2>();
+}
+
 void orvane_1::Command7_Click() {
-    app::windows().endProgram();
+    forms::windows().endProgram();
 }
 
 } // namespace orvane::windows

@@ -20,15 +20,35 @@ class orvane_1 : public forms::Form {
     // folder cannot be read, is reported and the lists stay.
     void openFile(const std::string& file);
 
-  private:
+    // The steps, named for the events they answer; public so that a test or a benchmark can run one as its
+    // event does.
+
+    // The picture steps, in orvane_1_picture.cpp.
+    // A file selected in File1: the preview sequence.
+    void File1_Click();
+    // "&View": the preview sequence, then the full-size view sequence.
+    void Command1_Click();
+    // "&Copy": Image1's picture to the clipboard in the format Combo1's text chooses; icons are refused.
+    void Command2_Click();
+    // "Pain&t": the paint program on Label1's path.
+    void Command4_Click();
+    // "&About": the About window in the screen's top-left corner (made if it is absent, left as it is
+    // otherwise), shown.
+    void Command5_Click();
+    // "&Exit": the end of the program, every window with it.
     void Command7_Click();
 
-    // Browsing, in orvane_1_browsing.cpp.
-    void fillTypeList();
-    void connectBrowsing();
+    // The browsing steps, in orvane_1_browsing.cpp.
     void ApplyTypeFilter();
     void Drive1_Change();
     void Dir1_Change();
+
+  private:
+    // The preview sequence on a path given whole rather than built from File1's folder and selection.
+    void previewFile(const std::string& path);
+
+    void fillTypeList();
+    void connectBrowsing();
     void cannotRead(const QString& message);
 };
 

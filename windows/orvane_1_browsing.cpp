@@ -9,7 +9,7 @@
 #include "forms/folder_list.h"
 #include "forms/folder_reading.h"
 #include "forms/message_box.h"
-#include "windows/orvane_1_picture.h"
+#include "windows/program_name.h"
 
 #include <QCheckBox>
 
@@ -89,7 +89,7 @@ void orvane_1::openFile(const std::string& file) {
     if (error) {
         forms::messageBox(QStringLiteral("Cannot open the file \"%1\": %2.")
                               .arg(forms::displayText(path), forms::errorText(error)),
-                          forms::Exclamation, kProgramTitle, this);
+                          forms::Exclamation, kProgramName, this);
         return;
     }
     // The drive (its step moves the folder list to the drive), the folder (its step moves the file list),
@@ -101,21 +101,21 @@ void orvane_1::openFile(const std::string& file) {
     const auto& names = files->names();
     const auto listed = std::find(names.begin(), names.end(), name);
     if (listed == names.end()) {
-        previewFile(*this, path);
+        previewFile(path);
         return;
     }
     const int row = int(listed - names.begin());
     // Selecting the row that is already current moves nothing, and so reports nothing.
     const bool moves = files->currentIndex().row() != row;
     files->setSelectedRow(row);
-    if (!moves) File1_Click(*this);
+    if (!moves) File1_Click();
 }
 
 // A drive or folder that cannot be read: the user is told which and why, and the lists stay at the last
 // folder that could be read, or, when the current folder itself has gone, move up to the nearest one left.
 // The drive list may already show the drive that failed, so it goes back to the folder list's drive.
 void orvane_1::cannotRead(const QString& message) {
-    forms::messageBox(message, forms::Exclamation, QStringLiteral("Orvane"), this);
+    forms::messageBox(message, forms::Exclamation, kProgramName, this);
     auto* folders = control<forms::FolderList>("Dir1");
     folders->retreat(); // the folder step follows a move
     control<forms::DriveList>("Drive1")->setDrive(folders->path());

@@ -1,6 +1,5 @@
 #include "windows/orvane_1_picture.h"
 
-#include "app/window_model.h"
 #include "forms/clipboard.h"
 #include "forms/controls.h"
 #include "forms/file_list.h"
@@ -9,9 +8,11 @@
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
 #include "forms/program_start.h"
+#include "forms/window_model.h"
 #include "pictures/load.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
+#include "windows/program_name.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,7 +81,7 @@ void loadPicture(QObject* receiver, orvane_1& window, const Choice& choice, std:
             if (!*made) {
                 messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
                                .arg(forms::displayText(path), QString::fromStdString(made->error().message)),
-                           Exclamation, kProgramTitle, main);
+                           Exclamation, kProgramName, main);
                 return;
             }
             show(std::move(*made).value());
@@ -131,7 +132,7 @@ template <class Then> void previewSequence(orvane_1& window, const Choice& choic
 
 // Steps 4 and 5 of "&View", at the click: the old view window goes, a fresh one is made, hidden and titled.
 void viewSequence(orvane_1& window) {
-    app::WindowModel& windows = app::windows();
+    forms::WindowModel& windows = forms::windows();
     windows.discard<orvane_3>();
     // Referring to the absent window makes it afresh, hidden, at its stored position and size.
     windows.refer<orvane_3>().setWindowTitle(window.control<QLabel>("Label1")->text());
@@ -141,7 +142,7 @@ void viewSequence(orvane_1& window) {
 // window's thread, becomes the view window's background, and the window shows.
 void viewPicture(orvane_1& window, const Choice& choice, const std::string& path) {
     // Only a later "&View" supersedes this load, and that discards this very window first.
-    orvane_3* view = app::windows().find<orvane_3>();
+    orvane_3* view = forms::windows().find<orvane_3>();
     if (!view) return;
     const qreal ratio = view->devicePixelRatioF();
     loadPicture(
@@ -149,7 +150,7 @@ void viewPicture(orvane_1& window, const Choice& choice, const std::string& path
         [ratio](std::shared_ptr<const Picture> picture) { return orvane_3::drawBackground(*picture, ratio); },
         [view](QImage background) {
             view->setBackground(std::move(background));
-            app::windows().show<orvane_3>();
+            forms::windows().show<orvane_3>();
         });
 }
 
@@ -177,37 +178,37 @@ std::string pathText(const QLabel& label) {
     return toStd(label.text().toUtf8());
 }
 
-void File1_Click(orvane_1& window) {
-    previewSequence(window, Choice{.previews = previewLoads().take()}, [](const std::string&) {});
+void orvane_1::File1_Click() {
+    previewSequence(*this, Choice{.previews = previewLoads().take()}, [](const std::string&) {});
 }
 
-void previewFile(orvane_1& window, const std::string& path) {
-    previewSequence(window, Choice{.previews = previewLoads().take()}, path, [](const std::string&) {});
+void orvane_1::previewFile(const std::string& path) {
+    previewSequence(*this, Choice{.previews = previewLoads().take()}, path, [](const std::string&) {});
 }
 
-void Command1_Click(orvane_1& window) {
+void orvane_1::Command1_Click() {
     const Choice choice{.previews = previewLoads().take(), .view = viewLoads().take()};
-    previewSequence(window, choice,
-                    [&window, choice](const std::string& path) { viewPicture(window, choice, path); });
-    viewSequence(window);
+    previewSequence(*this, choice,
+                    [this, choice](const std::string& path) { viewPicture(*this, choice, path); });
+    viewSequence(*this);
 }
 
-void Command2_Click(orvane_1& window) {
+void orvane_1::Command2_Click() {
     // The format follows the type list's text alone, never the file.
     ClipboardFormat format = ClipboardFormat::Bitmap;
-    const QString type = window.control<QComboBox>("Combo1")->currentText();
+    const QString type = control<QComboBox>("Combo1")->currentText();
     if (type == QLatin1String("Dev. Indep. Bitmap")) format = ClipboardFormat::Dib;
     if (type == QLatin1String("Metafile")) format = ClipboardFormat::MetafilePict;
     if (type == QLatin1String("Bitmap")) format = ClipboardFormat::Bitmap;
     if (type == QLatin1String("Icon")) {
-        messageBox(QStringLiteral("Cannot Copy Icons!"), Exclamation, QStringLiteral("Sorry :("), &window);
+        messageBox(QStringLiteral("Cannot Copy Icons!"), Exclamation, QStringLiteral("Sorry :("), this);
         return;
     }
 
-    std::shared_ptr<const Picture> picture = window.control<forms::PictureDisplay>("Image1")->picture();
+    std::shared_ptr<const Picture> picture = control<forms::PictureDisplay>("Image1")->picture();
     if (!picture) {
         messageBox(QStringLiteral("There is nothing to copy: no picture has been shown yet."), Exclamation,
-                   kProgramTitle, &window);
+                   kProgramName, this);
         return;
     }
     auto data = forms::clipboardData(std::move(picture), format,
@@ -215,16 +216,15 @@ void Command2_Click(orvane_1& window) {
     if (!data) {
         messageBox(QStringLiteral("The picture cannot be copied: %1.")
                        .arg(QString::fromStdString(data.error().message)),
-                   Exclamation, kProgramTitle, &window);
+                   Exclamation, kProgramName, this);
         return;
     }
     forms::putOnClipboard(std::move(data).value());
 }
 
-void Command4_Click(orvane_1& window) {
-    const forms::PaintStart start = forms::startPaint(pathText(*window.control<QLabel>("Label1")));
-    if (!start.started)
-        messageBox(QString::fromStdString(start.message), Exclamation, kProgramTitle, &window);
+void orvane_1::Command4_Click() {
+    const forms::PaintStart start = forms::startPaint(pathText(*control<QLabel>("Label1")));
+    if (!start.started) messageBox(QString::fromStdString(start.message), Exclamation, kProgramName, this);
 }
 
 } // namespace orvane::windows

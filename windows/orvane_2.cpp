@@ -1,7 +1,7 @@
 #include "windows/orvane_2.h"
 
-#include "app/window_model.h"
 #include "forms/controls.h"
+#include "forms/window_model.h"
 #include "windows/icons.h"
 #include "windows/orvane_4.h"
 
@@ -63,7 +63,8 @@ orvane_2::orvane_2() : Form(settings, controls, programIcon()) {
 }
 
 void orvane_2::Picture1_Click() {
-    setWindowTitle(QStringLiteral("About Orvane by Tesmar..."));
+    // Back to the stored title.
+    setWindowTitle(QString::fromUtf8(settings.title.data(), qsizetype(settings.title.size())));
 }
 
 void orvane_2::Picture1_DblClick() {
@@ -71,22 +72,11 @@ void orvane_2::Picture1_DblClick() {
 }
 
 void orvane_2::Command1_Click() {
-    app::windows().discard<orvane_2>();
+    forms::windows().discard<orvane_2>();
 }
 
 void orvane_2::Command2_Click() {
-    app::windows().show<orvane_4>();
-}
-
-void PutInCorner(forms::Form& window) {
-    window.setFrameLeft(10);
-    window.setFrameTop(10);
-}
-
-void OpenAbout() {
-    // Referring to the About window makes it when it is absent.
-    PutInCorner(app::windows().refer<orvane_2>());
-    app::windows().show<orvane_2>();
+    forms::windows().show<orvane_4>();
 }
 
 } // namespace orvane::windows

@@ -18,10 +18,4 @@ class orvane_2 : public forms::Form {
     void Command2_Click();
 };
 
-// The main window's "&About" step: place the About window in the screen's top-left corner (making it if it
-// is absent, leaving it as it is otherwise) and show it.
-void OpenAbout();
-// The main window's routine that puts a window's outer frame 10 twips from the screen's left and top edges.
-void PutInCorner(forms::Form& window);
-
 } // namespace orvane::windows

@@ -1,6 +1,6 @@
 #include "windows/orvane_4.h"
 
-#include "app/window_model.h"
+#include "forms/window_model.h"
 #include "windows/icons.h"
 
 namespace orvane::windows {
@@ -51,7 +51,7 @@ orvane_4::orvane_4() : Form(settings, controls, supportIcon()) {
 }
 
 void orvane_4::Command1_Click() {
-    app::windows().discard<orvane_4>();
+    forms::windows().discard<orvane_4>();
 }
 
 } // namespace orvane::windows

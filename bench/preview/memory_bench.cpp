@@ -2,13 +2,12 @@
 // a 24-bpp 8000 x 6000 bitmap), against the goal of three decoded copies plus 100 MB. A process of its own,
 // since the peak only ever grows.
 
-#include "app/window_model.h"
 #include "big_bitmap.h"
 #include "forms/application.h"
 #include "forms/file_list.h"
 #include "forms/picture_work.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"
 
 #include <QApplication>
@@ -35,18 +34,18 @@ std::string path;
 void BM_PeakWithViewOpen(benchmark::State& state) {
     const double before = peakMiB();
     for (auto _ : state) {
-        auto& window = app::windows().refer<windows::orvane_1>();
+        auto& window = forms::windows().refer<windows::orvane_1>();
         auto* file1 = window.control<forms::FileList>("File1");
         file1->setPath(std::filesystem::path(path).parent_path().string());
         window.control<QCheckBox>("Check1")->setChecked(true);
-        app::windows().show<windows::orvane_1>();
+        forms::windows().show<windows::orvane_1>();
         const auto& names = file1->names();
         const std::string name = std::filesystem::path(path).filename();
         // The selection runs the preview sequence (two loads), then "&View" (three more).
         file1->setSelectedRow(int(std::find(names.begin(), names.end(), name) - names.begin()));
-        windows::Command1_Click(window);
+        window.Command1_Click();
         forms::finishPictureWork();
-        app::windows().find<windows::orvane_3>()->repaint();
+        forms::windows().find<windows::orvane_3>()->repaint();
         QCoreApplication::processEvents();
     }
     const double decoded = double(bench::kWidth) * bench::kHeight * 4 / (1024.0 * 1024.0);

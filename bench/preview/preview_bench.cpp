@@ -2,15 +2,14 @@
 // also decodes the file once on its own, untimed, so that "x_decode" (the step's time over the decode's,
 // summed over the iterations) holds however busy the machine is.
 
-#include "app/window_model.h"
 #include "big_bitmap.h"
 #include "forms/application.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
+#include "forms/window_model.h"
 #include "pictures/load.h"
 #include "windows/orvane_1.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"
 
 #include <QApplication>
@@ -35,10 +34,10 @@ double secondsOf(const auto& action) {
 }
 
 windows::orvane_1& mainWindow(bool checked) {
-    auto& window = app::windows().refer<windows::orvane_1>();
+    auto& window = forms::windows().refer<windows::orvane_1>();
     window.control<forms::FileList>("File1")->setPath(std::filesystem::path(path).parent_path().string());
     window.control<QCheckBox>("Check1")->setChecked(checked);
-    app::windows().show<windows::orvane_1>();
+    forms::windows().show<windows::orvane_1>();
     // The benchmark file selected, as a click would leave it (the step itself runs in the loop).
     auto* file1 = window.control<forms::FileList>("File1");
     const auto& names = file1->names();
@@ -74,24 +73,24 @@ void BM_SelectPreviewPainted(benchmark::State& state) {
     auto& window = mainWindow(false);
     auto* image1 = window.control<forms::PictureDisplay>("Image1");
     measure(state, [&] {
-        windows::File1_Click(window);
+        window.File1_Click();
         forms::finishPictureWork();
         image1->repaint();
     });
-    app::windows().discardAll();
+    forms::windows().discardAll();
 }
 
 // "&View" with the box checked: three loads, both previews scaled, the view window made, shown and painted.
 void BM_ViewChecked(benchmark::State& state) {
     auto& window = mainWindow(true);
     measure(state, [&] {
-        windows::Command1_Click(window);
+        window.Command1_Click();
         forms::finishPictureWork();
         window.control<forms::PictureDisplay>("Image1")->repaint();
         window.control<forms::PictureDisplay>("Image2")->repaint();
-        app::windows().find<windows::orvane_3>()->repaint();
+        forms::windows().find<windows::orvane_3>()->repaint();
     });
-    app::windows().discardAll();
+    forms::windows().discardAll();
 }
 
 BENCHMARK(BM_Decode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);

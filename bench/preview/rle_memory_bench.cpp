@@ -3,13 +3,12 @@
 // is counted from what the program held just before it (the kernel's peak is reset there), against the goal
 // of one decoded copy plus 10%.
 
-#include "app/window_model.h"
 #include "forms/application.h"
 #include "forms/file_list.h"
 #include "forms/picture_display.h"
 #include "forms/picture_work.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
-#include "windows/orvane_1_picture.h"
 #include "windows/orvane_3.h"
 
 #include <QApplication>
@@ -88,10 +87,10 @@ std::filesystem::path writeRleBitmap() {
 std::filesystem::path path;
 
 windows::orvane_1& mainWindow() {
-    auto& window = app::windows().refer<windows::orvane_1>();
+    auto& window = forms::windows().refer<windows::orvane_1>();
     auto* file1 = window.control<forms::FileList>("File1");
     file1->setPath(path.parent_path().string());
-    app::windows().show<windows::orvane_1>();
+    forms::windows().show<windows::orvane_1>();
     const QSignalBlocker quiet(file1);
     file1->setSelectedRow(0);
     return window;
@@ -109,12 +108,12 @@ void BM_Preview(benchmark::State& state) {
     for (auto _ : state) {
         const double before = statusMiB("VmRSS");
         resetPeak();
-        windows::File1_Click(window);
+        window.File1_Click();
         forms::finishPictureWork();
         window.control<forms::PictureDisplay>("Image1")->repaint();
         report(state, before);
     }
-    app::windows().discardAll();
+    forms::windows().discardAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -123,12 +122,12 @@ void BM_View(benchmark::State& state) {
     for (auto _ : state) {
         const double before = statusMiB("VmRSS");
         resetPeak();
-        windows::Command1_Click(window);
+        window.Command1_Click();
         forms::finishPictureWork();
-        app::windows().find<windows::orvane_3>()->repaint();
+        forms::windows().find<windows::orvane_3>()->repaint();
         report(state, before);
     }
-    app::windows().discardAll();
+    forms::windows().discardAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -146,17 +145,17 @@ QByteArray pasted(const QString& mime, const char* format) {
 
 void copyThenPaste(benchmark::State& state, const QString& mime, const char* format) {
     auto& window = mainWindow();
-    windows::File1_Click(window);
+    window.File1_Click();
     forms::finishPictureWork();
     for (auto _ : state) {
         const double before = statusMiB("VmRSS");
         resetPeak();
-        windows::Command2_Click(window);
+        window.Command2_Click();
         benchmark::DoNotOptimize(pasted(mime, format).size());
         report(state, before);
     }
     QGuiApplication::clipboard()->clear();
-    app::windows().discardAll();
+    forms::windows().discardAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

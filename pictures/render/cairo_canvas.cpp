@@ -329,12 +329,9 @@ uint32_t scaled(uint32_t p, uint32_t a) {
     return rb | ag;
 }
 
-Rgb unpremultiplied(uint32_t p) {
-    const uint32_t a = p >> 24;
-    if (a == 255) return p & 0xFFFFFF;
-    if (a == 0) return 0;
-    auto c = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a); };
-    return c(16) << 16 | c(8) << 8 | c(0);
+// The colour of a premultiplied pixel, without its alpha.
+Rgb colorOf(uint32_t p) {
+    return unpremultiplied(p) & 0xFFFFFF;
 }
 
 void appendUtf8(std::string& out, char32_t ch) {
@@ -366,6 +363,21 @@ struct CairoCanvas::Resolved {
     double unit = 1;
     cairo_scaled_font_t* measure[2] = {nullptr, nullptr};
 };
+
+uint32_t premultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    auto c = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255; };
+    return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+}
+
+uint32_t unpremultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    auto c = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a); };
+    return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+}
 
 CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* image)
     : cr_(cr), width_(width), height_(height), image_(image) {}
@@ -470,8 +482,8 @@ template <class F> void CairoCanvas::draw(Rop2 rop, double x0, double y0, double
             } else {
                 if (a < 128) continue;
                 const bool blank = (d[x] >> 24) == 0;
-                const Rgb under = blank ? 0xFFFFFF : unpremultiplied(d[x]);
-                const Rgb out = applyRop(rop, unpremultiplied(p), under);
+                const Rgb under = blank ? 0xFFFFFF : colorOf(d[x]);
+                const Rgb out = applyRop(rop, colorOf(p), under);
                 if (blank && out == 0xFFFFFF) continue; // white on the blank paper leaves it blank
                 d[x] = 0xFF000000u | out;
             }
@@ -692,7 +704,7 @@ bool CairoCanvas::pixel(int x, int y, Rgb& out) {
     const auto* data = cairo_image_surface_get_data(image_);
     const int stride = cairo_image_surface_get_stride(image_);
     const uint32_t v = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x];
-    out = (v >> 24) == 0 ? 0xFFFFFF : unpremultiplied(v);
+    out = (v >> 24) == 0 ? 0xFFFFFF : colorOf(v);
     return true;
 }
 

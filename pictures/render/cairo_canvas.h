@@ -17,6 +17,11 @@ namespace orvane::pictures::render {
 
 struct LoadedFace;
 
+// One pixel between Cairo's premultiplied ARGB32 and a picture's straight 0xAARRGGBB, rounded to nearest;
+// a fully transparent pixel unpremultiplies to 0.
+uint32_t premultiplied(uint32_t straight);
+uint32_t unpremultiplied(uint32_t premultiplied);
+
 // The pixels a drawing changed, for an output that shows such a drawing as pixels: premultiplied ARGB, 0
 // where the drawing left the pixel as it was.
 struct Patch {

@@ -53,16 +53,9 @@ void RasterCanvas::flush() {
 bool unpremultiply(uint32_t* pixels, size_t count) {
     bool alpha = false;
     for (size_t k = 0; k < count; ++k) {
-        const uint32_t p = pixels[k];
-        const uint32_t a = p >> 24;
-        if (a == 255) continue;
+        if (pixels[k] >> 24 == 255) continue;
         alpha = true;
-        if (a == 0) {
-            pixels[k] = 0;
-            continue;
-        }
-        auto c = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a); };
-        pixels[k] = a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+        pixels[k] = unpremultiplied(pixels[k]);
     }
     return alpha;
 }

@@ -148,15 +148,8 @@ void drawPicture(cairo_t* cr, const Image& image, int width, int height) {
     for (int y = 0; y < image.height; ++y) {
         const uint32_t* from = image.pixels.get() + size_t(y) * size_t(image.width);
         auto* to = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t p = from[x], a = p >> 24;
-            if (!image.hasAlpha || a == 255) {
-                to[x] = p | 0xFF000000u;
-                continue;
-            }
-            auto c = [&](int shift) { return ((p >> shift & 0xFF) * a + 127) / 255; };
-            to[x] = a << 24 | c(16) << 16 | c(8) << 8 | c(0);
-        }
+        for (int x = 0; x < image.width; ++x)
+            to[x] = image.hasAlpha ? premultiplied(from[x]) : from[x] | 0xFF000000u;
     }
     cairo_surface_mark_dirty(s);
     cairo_save(cr);

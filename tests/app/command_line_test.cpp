@@ -10,7 +10,7 @@ using orvane::app::CommandLine;
 using orvane::app::localPathOfUri;
 using orvane::app::parseCommandLine;
 
-TEST(CommandLine, NothingOrOneFileRunsAndHelpOrVersionWinBeforeTheDoubleDash) {
+TEST(CommandLine, nothing_or_one_file_runs_and_help_or_version_win_before_the_double_dash) {
     const struct Case {
         std::vector<std::string> arguments;
         CommandLine::Action action;
@@ -48,7 +48,7 @@ TEST(CommandLine, NothingOrOneFileRunsAndHelpOrVersionWinBeforeTheDoubleDash) {
     EXPECT_EQ(parseCommandLine({"-x"}).error, "unknown option -x");
 }
 
-TEST(CommandLine, FileUrisOfThisMachineGiveTheirPathAsBytes) {
+TEST(CommandLine, file_uris_of_this_machine_give_their_path_as_bytes) {
     const struct Case {
         const char* uri;
         std::optional<std::string> path;

@@ -37,7 +37,7 @@ uint32_t pixel(const Image& image, int x, int y) {
     return image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
 }
 
-TEST(Assets, EmbeddedBytesAreTheCheckedInFiles) {
+TEST(Assets, embedded_bytes_are_the_checked_in_files) {
     const struct {
         const char* name;
         QByteArray embedded;
@@ -58,7 +58,7 @@ const std::set<uint32_t> standardColours = {
     0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
 };
 
-TEST(Assets, TheEyeIsAnOpaqueSixteenColourIconOnWhite) {
+TEST(Assets, the_eye_is_an_opaque_sixteen_colour_icon_on_white) {
     const auto eye = decoded(assets::eyeIcon());
     ASSERT_NE(eye, nullptr);
     EXPECT_EQ(eye->kind, PictureKind::Icon);
@@ -80,7 +80,7 @@ TEST(Assets, TheEyeIsAnOpaqueSixteenColourIconOnWhite) {
         EXPECT_TRUE(used.count(c)) << std::hex << c;
 }
 
-TEST(Assets, TheTickIsBlackAndRisesToTheRightOnATransparentGround) {
+TEST(Assets, the_tick_is_black_and_rises_to_the_right_on_a_transparent_ground) {
     const auto tick = decoded(assets::tickIcon());
     ASSERT_NE(tick, nullptr);
     EXPECT_EQ(tick->kind, PictureKind::Icon);
@@ -110,7 +110,7 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
-TEST(Assets, ThePortraitIsAnUncompressedEightBitPictureWithAFullPalette) {
+TEST(Assets, the_portrait_is_an_uncompressed_eight_bit_picture_with_a_full_palette) {
     const auto portrait = decoded(assets::portrait());
     ASSERT_NE(portrait, nullptr);
     EXPECT_EQ(portrait->width, 166);

@@ -1,8 +1,8 @@
 // A window larger than the screen, centred before it is first shown: for the centring test under a real
 // window manager.
 
-#include "app/window_model.h"
 #include "forms/application.h"
+#include "forms/window_model.h"
 
 #include <QApplication>
 
@@ -23,7 +23,7 @@ struct Large : forms::Form {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     forms::setUpApplication(app);
-    app::CenterOnScreen<Large>();
-    app::windows().show<Large>();
+    forms::CenterOnScreen<Large>();
+    forms::windows().show<Large>();
     return app.exec();
 }

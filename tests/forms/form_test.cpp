@@ -55,7 +55,7 @@ QWidget* showActive(QWidget& w) {
     return QApplication::focusWidget();
 }
 
-TEST(Form, PlacesClientAndControlsInTwips) {
+TEST(Form, places_client_and_controls_in_twips) {
     TestForm form;
     EXPECT_EQ(form.geometry(), QRect(100, 100, 200, 100));
     EXPECT_EQ(form.windowTitle(), "Test window");
@@ -67,14 +67,14 @@ TEST(Form, PlacesClientAndControlsInTwips) {
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 
-TEST(Form, DefaultFontIsElevenPixelBoldAtNinetySixDpi) {
+TEST(Form, default_font_is_eleven_pixel_bold_at_ninety_six_dpi) {
     TestForm form;
     const QFontInfo info(form.control<QPushButton>("Go")->font());
     EXPECT_EQ(info.pixelSize(), 11);
     EXPECT_TRUE(info.bold());
 }
 
-TEST(Form, TabOrderFollowsTabIndicesAndSkipsLabels) {
+TEST(Form, tab_order_follows_tab_indices_and_skips_labels) {
     TestForm form;
     QWidget* focus = showActive(form);
     const char* forward[] = {"Other", "Go", "Box", "Pick", "Other"};
@@ -95,7 +95,7 @@ bool waitFor(const int& count, int expected) {
     return QTest::qWaitFor([&] { return count == expected; }, 5000);
 }
 
-TEST(Form, AccessKeyPressesItsButtonWhereverTheFocusIs) {
+TEST(Form, access_key_presses_its_button_wherever_the_focus_is) {
     TestForm form;
     showActive(form);
     form.control<QComboBox>("Pick")->setFocus();
@@ -113,7 +113,7 @@ TEST(Form, AccessKeyPressesItsButtonWhereverTheFocusIs) {
     EXPECT_EQ(go, 1);
 }
 
-TEST(Form, DefaultAndCancelButtonsAnswerEnterAndEscape) {
+TEST(Form, default_and_cancel_buttons_answer_enter_and_escape) {
     constexpr Control dialogRows[] = {
         button("Yes", 150, 150, 900, 300, "Yes", 0).defaultButton(),
         button("No", 1200, 150, 900, 300, "No", 1).cancelButton(),
@@ -131,7 +131,7 @@ TEST(Form, DefaultAndCancelButtonsAnswerEnterAndEscape) {
     EXPECT_TRUE(waitFor(no, 1));
 }
 
-TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+TEST(Form, enter_presses_the_focused_button_else_the_default_one) {
     constexpr Control dialogRows[] = {
         button("Yes", 150, 150, 900, 300, "Yes", 0).defaultButton(),
         button("No", 1200, 150, 900, 300, "No", 1).cancelButton(),
@@ -174,7 +174,7 @@ TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
-TEST(Form, CheckBoxAnswersToItsWholeBox) {
+TEST(Form, check_box_answers_to_its_whole_box) {
     TestForm form;
     showActive(form);
     auto* box = form.control<QCheckBox>("Box");
@@ -190,7 +190,7 @@ TEST(Form, CheckBoxAnswersToItsWholeBox) {
     EXPECT_EQ(toggles, 5);
 }
 
-TEST(Form, LinesAreOnePixelInTheirColourOrWindowText) {
+TEST(Form, lines_are_one_pixel_in_their_colour_or_window_text) {
     TestForm form;
     const QImage image = form.grab().toImage();
     const QRgb grey = 0xFF808080, red = 0xFFFF0000, text = form.palette().color(QPalette::WindowText).rgb();
@@ -204,7 +204,7 @@ TEST(Form, LinesAreOnePixelInTheirColourOrWindowText) {
     EXPECT_EQ(image.pixel(198, 50), grey);
 }
 
-TEST(Form, PickListAddsEntriesWithoutChoosingOne) {
+TEST(Form, pick_list_adds_entries_without_choosing_one) {
     TestForm form;
     auto* pick = form.control<PickList>("Pick");
     int changes = 0;
@@ -232,7 +232,7 @@ TEST(Form, PickListAddsEntriesWithoutChoosingOne) {
     EXPECT_EQ(doubleClicks, 1);
 }
 
-TEST(Form, OuterFrameMovesToAnyPositionNegativeIncluded) {
+TEST(Form, outer_frame_moves_to_any_position_negative_included) {
     TestForm form;
     // The test screen has no window frame: the outer frame is the client area.
     EXPECT_EQ(form.frameWidth(), 3000);
@@ -251,7 +251,7 @@ TEST(Form, OuterFrameMovesToAnyPositionNegativeIncluded) {
     EXPECT_EQ(screenHeight(), 1024 * 15);
 }
 
-TEST(Form, CloseThroughTheFrameIsReportedUnlessRefused) {
+TEST(Form, close_through_the_frame_is_reported_unless_refused) {
     // The window manager may offer a close button even to a window without a control box: it refuses.
     FormSettings noBox = settings;
     noBox.controlBox = false;
@@ -269,7 +269,7 @@ TEST(Form, CloseThroughTheFrameIsReportedUnlessRefused) {
     EXPECT_EQ(closed.count(), 1);
 }
 
-TEST(MessageBox, ExclamationStyleHasItsIconOneOkAndTheTextAsWritten) {
+TEST(MessageBox, exclamation_style_has_its_icon_one_ok_and_the_text_as_written) {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
@@ -289,7 +289,7 @@ TEST(MessageBox, ExclamationStyleHasItsIconOneOkAndTheTextAsWritten) {
     EXPECT_EQ(buttons, 1);
 }
 
-TEST(MessageBox, LongPathWrapsAnywhereAndTheBoxStaysWithinTheScreen) {
+TEST(MessageBox, long_path_wraps_anywhere_and_the_box_stays_within_the_screen) {
     // A 4 KB path of long names, one blank in it, in the words of a failed load.
     std::string path = "/home/user/with blank";
     for (int i = 0; path.size() < 4096; ++i)
@@ -337,7 +337,7 @@ TEST(MessageBox, LongPathWrapsAnywhereAndTheBoxStaysWithinTheScreen) {
     EXPECT_EQ(show("Cannot Copy Icons!").text, "Cannot Copy Icons!");
 }
 
-TEST(MessageBox, BreakOpportunitiesGoOnlyIntoWordsWiderThanALine) {
+TEST(MessageBox, break_opportunities_go_only_into_words_wider_than_a_line) {
     const QFontMetrics metrics(QApplication::font());
     const QString wide = QString(60, u'w'), narrow = QStringLiteral("word");
     const QString broken =

@@ -5,7 +5,7 @@
 #include "forms/picture_display.h"
 #include "pictures/load.h"
 #include "pictures/picture.h"
-#include "tests/preview/fixtures.h"
+#include "tests/support/picture_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ constexpr Control rows[] = {
     pictureBox("Box", 1500, 1500, 150, 150, 0).back(0x00FF00),
 };
 
-TEST(PictureDisplay, ScalesThePictureToFillItsBoxInsideTheBorder) {
+TEST(PictureDisplay, scales_the_picture_to_fill_its_box_inside_the_border) {
     Form form(settings, rows);
     auto* framed = form.control<PictureDisplay>("Framed");
     auto* bare = form.control<PictureDisplay>("Bare");
@@ -62,7 +62,7 @@ TEST(PictureDisplay, ScalesThePictureToFillItsBoxInsideTheBorder) {
     EXPECT_EQ(framed->picture(), nullptr);
 }
 
-TEST(PictureDisplay, ScalesOncePerPictureNotOnEveryPaint) {
+TEST(PictureDisplay, scales_once_per_picture_not_on_every_paint) {
     Form form(settings, rows);
     auto* bare = form.control<PictureDisplay>("Bare");
     bare->setPicture(fourColours());
@@ -74,7 +74,7 @@ TEST(PictureDisplay, ScalesOncePerPictureNotOnEveryPaint) {
     EXPECT_NE(bare->scaledImage().cacheKey(), scaled);
 }
 
-TEST(PictureDisplay, DrawsAMetafileAtTheBoxSizeNotAShrunkenBitmap) {
+TEST(PictureDisplay, draws_a_metafile_at_the_box_size_not_a_shrunken_bitmap) {
     // A 4 x 4 drawing of a one-pixel diagonal, shown in a 38 x 58 box: drawn at the box's size its line stays
     // thin; a bitmap of its natural size stretched would make it many pixels wide.
     auto picture = std::make_shared<const pictures::Picture>(
@@ -93,7 +93,7 @@ TEST(PictureDisplay, DrawsAMetafileAtTheBoxSizeNotAShrunkenBitmap) {
     }
 }
 
-TEST(PictureBox, TakesTheSizeOfItsPicture) {
+TEST(PictureBox, takes_the_size_of_its_picture) {
     Form form(settings, rows);
     auto* box = form.control<PictureBox>("Box");
     EXPECT_EQ(box->geometry(), QRect(100, 100, 10, 10));

@@ -1,28 +1,17 @@
 #pragma once
 // Builds icon and cursor files from a few plain fields, so that each test shows the bytes it is about.
 
+#include "tests/support/bytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace orvane::testing {
 
-inline void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-inline void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = uint8_t(v >> (8 * i));
-}
-
 // An icon entry's DIB: BITMAPINFOHEADER, colour table, XOR bits, AND mask, rows bottom-up and padded to 4
 // bytes as Windows writes them.
-struct IconDibSpec {
+struct IconDibFixture {
     int width = 2;
     int height = 2;
     int bitCount = 32;
@@ -33,7 +22,7 @@ struct IconDibSpec {
     std::optional<int> headerHeight; // the header's height field (normally twice the height)
 };
 
-inline std::vector<uint8_t> iconDib(const IconDibSpec& s) {
+inline std::vector<uint8_t> iconDib(const IconDibFixture& s) {
     std::vector<uint8_t> out;
     put32(out, 40);
     put32(out, uint32_t(s.width));
@@ -123,7 +112,7 @@ inline std::vector<uint8_t> iconFile(const std::vector<IconEntrySpec>& entries, 
 
 // A one-colour 32-bpp entry of the given size, its directory fields matching.
 inline IconEntrySpec solidEntry(int width, int height, uint32_t argb, int bitCount = 32) {
-    IconDibSpec dib;
+    IconDibFixture dib;
     dib.width = width;
     dib.height = height;
     dib.bitCount = bitCount;

@@ -1,8 +1,8 @@
 // The main window as made and loaded at start-up: its layout by pixels, its tab order and access keys; and
 // the stored settings of the view and support windows.
 
-#include "app/window_model.h"
 #include "forms/controls.h"
+#include "forms/window_model.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 #include "windows/orvane_4.h"
@@ -33,7 +33,7 @@ bool holds(const QImage& image, QRgb colour) {
 }
 
 struct MainWindow : testing::Test {
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
     void SetUp() override {
         window = &model.refer<orvane_1>();
@@ -49,7 +49,7 @@ struct MainWindow : testing::Test {
     }
 };
 
-TEST_F(MainWindow, IsAFixedWindowCentredBeforeItIsShown) {
+TEST_F(MainWindow, is_a_fixed_window_centred_before_it_is_shown) {
     EXPECT_EQ(window->windowTitle(), " Orvane : Windows' Images Viewer");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(345, 304));
@@ -64,7 +64,7 @@ TEST_F(MainWindow, IsAFixedWindowCentredBeforeItIsShown) {
     EXPECT_EQ(model.find<orvane_3>(), nullptr);
 }
 
-TEST_F(MainWindow, ControlsStandWhereTheirSettingsPutThem) {
+TEST_F(MainWindow, controls_stand_where_their_settings_put_them) {
     struct Case {
         const char* name;
         QRect pixels;
@@ -96,7 +96,7 @@ TEST_F(MainWindow, ControlsStandWhereTheirSettingsPutThem) {
     }
 }
 
-TEST_F(MainWindow, TheTwelveLinesDrawTheEtchedFrames) {
+TEST_F(MainWindow, the_twelve_lines_draw_the_etched_frames) {
     const QImage image = window->grab().toImage();
     const QRgb black = 0xFF000000, light = 0xFFC0C0C0, grey = 0xFF808080;
     const QRgb text = window->palette().color(QPalette::WindowText).rgb();
@@ -128,7 +128,7 @@ TEST_F(MainWindow, TheTwelveLinesDrawTheEtchedFrames) {
         EXPECT_EQ(image.pixel(p), grey) << p.x() << "," << p.y();
 }
 
-TEST_F(MainWindow, CheckBoxAndLabelCarryTheirColoursAndFonts) {
+TEST_F(MainWindow, check_box_and_label_carry_their_colours_and_fonts) {
     const auto* check = window->control<QCheckBox>("Check1");
     EXPECT_EQ(check->text(), "  Icon Size");
     EXPECT_FALSE(check->isChecked());
@@ -152,7 +152,7 @@ TEST_F(MainWindow, CheckBoxAndLabelCarryTheirColoursAndFonts) {
     EXPECT_EQ(image.pixel(image.width() - 1, 0), 0xFF808080u);
 }
 
-TEST_F(MainWindow, Check1AnswersToAClickAnywhereInItsBox) {
+TEST_F(MainWindow, check1_answers_to_a_click_anywhere_in_its_box) {
     showActive();
     auto* check = window->control<QCheckBox>("Check1");
     // Client (226, 252): low in the 89 x 33 box, below the caption's line; then its four corners.
@@ -167,7 +167,7 @@ TEST_F(MainWindow, Check1AnswersToAClickAnywhereInItsBox) {
 }
 
 // The bold 11 px substitute font is wider than the original, so the style's margins must leave it room.
-TEST_F(MainWindow, TextsAreNotClippedByTheirControls) {
+TEST_F(MainWindow, texts_are_not_clipped_by_their_controls) {
     for (const char* name : {"Command1", "Command2", "Command4", "Command5", "Command7"}) {
         auto* button = window->control<QPushButton>(name);
         QStyleOptionButton option;
@@ -192,7 +192,7 @@ TEST_F(MainWindow, TextsAreNotClippedByTheirControls) {
     EXPECT_LE(check->fontMetrics().horizontalAdvance(check->text()), label.width());
 }
 
-TEST_F(MainWindow, TypeListIsFilledWithNothingChosen) {
+TEST_F(MainWindow, type_list_is_filled_with_nothing_chosen) {
     const auto* combo = window->control<forms::PickList>("Combo1");
     const QStringList expected{"Windows Images", "Bitmap", "Dev. Indep. Bitmap", "Metafile", "Icon"};
     QStringList entries;
@@ -203,7 +203,7 @@ TEST_F(MainWindow, TypeListIsFilledWithNothingChosen) {
     EXPECT_EQ(combo->currentText(), "");
 }
 
-TEST_F(MainWindow, TabOrderStartsAtViewAndFollowsThePlaces) {
+TEST_F(MainWindow, tab_order_starts_at_view_and_follows_the_places) {
     showActive();
     const char* order[] = {"Command1", "Command4", "Command5", "Command7", "Dir1",    "File1",
                            "Drive1",   "Check1",   "Command2", "Combo1",   "Command1"};
@@ -218,7 +218,7 @@ TEST_F(MainWindow, TabOrderStartsAtViewAndFollowsThePlaces) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "Combo1");
 }
 
-TEST_F(MainWindow, AltKeysPressTheirButtons) {
+TEST_F(MainWindow, alt_keys_press_their_buttons) {
     showActive();
     window->control<QWidget>("File1")->setFocus(); // away from the buttons
     // The buttons' steps run: with nothing loaded and no paint program on PATH, all but "&About" say so in
@@ -259,7 +259,7 @@ TEST_F(MainWindow, AltKeysPressTheirButtons) {
     qputenv("PATH", path);
 }
 
-TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
+TEST_F(MainWindow, alt_e_ends_the_program_with_all_its_windows) {
     model.show<orvane_3>();
     showActive(); // the keys go to the main window
     QTimer::singleShot(0, window,
@@ -274,7 +274,7 @@ TEST_F(MainWindow, AltEEndsTheProgramWithAllItsWindows) {
     EXPECT_EQ(model.find<orvane_4>(), nullptr);
 }
 
-TEST(StoredWindows, WindowsCarryTheirIcons) {
+TEST(StoredWindows, windows_carry_their_icons) {
     orvane_1 main;
     orvane_3 view;
     orvane_4 support;
@@ -288,7 +288,7 @@ TEST(StoredWindows, WindowsCarryTheirIcons) {
     EXPECT_EQ(qAlpha(tick.pixel(0, 0)), 0);
 }
 
-TEST(StoredWindows, ViewAndSupportWindowsAsStored) {
+TEST(StoredWindows, view_and_support_windows_as_stored) {
     orvane_3 view;
     EXPECT_EQ(view.windowTitle(), "");
     EXPECT_EQ(view.geometry(), QRect(291, 203, 342, 268));

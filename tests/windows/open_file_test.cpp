@@ -2,13 +2,13 @@
 // the preview sequence shows it; a file the pattern does not list is previewed by its path; a file or folder
 // that does not exist is reported and the lists stay.
 
-#include "../browse/temp_tree.h"
-#include "../preview/fixtures.h"
-#include "app/window_model.h"
 #include "forms/drive_list.h"
 #include "forms/file_list.h"
 #include "forms/folder_list.h"
 #include "forms/picture_display.h"
+#include "forms/window_model.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_tree.h"
 #include "windows/orvane_1.h"
 
 #include <QApplication>
@@ -33,12 +33,12 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-struct OpenFile : testing::Test {
+struct OpenFile : ::testing::Test {
     TempTree tree;
     std::string pictures = tree.folder("disk/pictures"), elsewhere = tree.folder("disk/elsewhere");
     std::string other = tree.folder("other"); // a drive of its own
     std::string previousFolder = std::filesystem::current_path().string();
-    app::WindowModel& model = app::windows();
+    forms::WindowModel& model = forms::windows();
     orvane_1* window = nullptr;
 
     void SetUp() override {
@@ -90,7 +90,7 @@ struct OpenFile : testing::Test {
     }
 };
 
-TEST_F(OpenFile, ListsStandAtTheFilesFolderWithTheFileSelectedAndPreviewed) {
+TEST_F(OpenFile, lists_stand_at_the_files_folder_with_the_file_selected_and_previewed) {
     const struct Case {
         std::string file, folder, name, drive;
     } cases[] = {
@@ -116,7 +116,7 @@ TEST_F(OpenFile, ListsStandAtTheFilesFolderWithTheFileSelectedAndPreviewed) {
     EXPECT_TRUE(shown());
 }
 
-TEST_F(OpenFile, FileThePatternDoesNotListIsPreviewedByItsPathAndNotSelected) {
+TEST_F(OpenFile, file_the_pattern_does_not_list_is_previewed_by_its_path_and_not_selected) {
     const std::vector<QString> boxes = open("../pictures/x.png", 1);
     EXPECT_EQ(folder(), pictures);
     EXPECT_EQ(files()->fileName(), "");
@@ -128,7 +128,7 @@ TEST_F(OpenFile, FileThePatternDoesNotListIsPreviewedByItsPathAndNotSelected) {
         << boxes.front().toStdString();
 }
 
-TEST_F(OpenFile, FileOrFolderThatDoesNotExistIsReportedOnceAndTheListsStay) {
+TEST_F(OpenFile, file_or_folder_that_does_not_exist_is_reported_once_and_the_lists_stay) {
     for (const std::string& file :
          {pictures + "/none.bmp", tree.path("gone") + "/a.bmp", std::string("none.bmp")}) {
         SCOPED_TRACE(file);

@@ -1,20 +1,14 @@
 #include "metafile_builder.h"
 
+#include "tests/support/bytes.h"
+
 #include <cmath>
 #include <numeric>
 
 namespace orvane::pictures::wmf::test {
 
-namespace {
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, uint16_t(v));
-    put16(out, uint16_t(v >> 16));
-}
-} // namespace
+using orvane::testing::put16;
+using orvane::testing::put32;
 
 std::vector<uint8_t> buildMetafile(const Build& build) {
     std::vector<uint8_t> out;

@@ -17,9 +17,9 @@ namespace {
 QImage atSize(const QImage& icon, int size) {
     const int side = icon.width();
     const int factor = (size + side - 1) / side; // whole-pixel enlargement at or just above the size
-    QImage large = factor > 1 ? icon.scaled(side * factor, side * factor, Qt::IgnoreAspectRatio,
-                                            Qt::FastTransformation)
-                              : icon;
+    QImage large =
+        factor > 1 ? icon.scaled(side * factor, side * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                   : icon;
     return large.width() == size ? large
                                  : large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

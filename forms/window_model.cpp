@@ -1,0 +1,70 @@
+#include "forms/window_model.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace orvane::forms {
+
+WindowModel& windows() {
+    static WindowModel model;
+    return model;
+}
+
+void WindowModel::adopt(std::type_index type, Form* window) {
+    windows_[type] = window;
+    // A window closed through its frame is discarded like any other.
+    QObject::connect(window, &Form::closedThroughFrame, window, [this, type] { discardWindow(type); });
+}
+
+void WindowModel::showWindow(Form& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WindowModel::discardWindow(std::type_index type) {
+    auto it = windows_.find(type);
+    if (it == windows_.end()) return;
+    QPointer<Form> window = it->second;
+    windows_.erase(it);
+    if (window) {
+        window->hide();
+        // Later, since a window is often discarded from a step running in one of its own controls.
+        window->deleteLater();
+    }
+    endIfNoneShown();
+}
+
+bool WindowModel::anyShown() const {
+    for (const auto& [type, window] : windows_)
+        if (window && window->isVisible()) return true;
+    return false;
+}
+
+void WindowModel::endIfNoneShown() {
+    // A program with no window on the screen could never be reached again, hidden windows or not.
+    if (!anyShown()) endProgram();
+}
+
+void WindowModel::discardAll() {
+    auto all = std::move(windows_);
+    windows_.clear();
+    for (auto& [type, window] : all) {
+        if (!window) continue;
+        window->hide();
+        window->deleteLater();
+    }
+}
+
+void WindowModel::endProgram() {
+    discardAll();
+    QCoreApplication::exit(0);
+}
+
+void CenterOnScreen(Form& window) {
+    // Each size is read before its edge is set, and the result is not limited to the screen.
+    window.setFrameLeft((screenWidth() - window.frameWidth()) / 2);
+    window.setFrameTop((screenHeight() - window.frameHeight()) / 2);
+}
+
+} // namespace orvane::forms
