@@ -184,6 +184,16 @@ int main(int argc, char** argv) {
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
+    for (int points : {400, 2000, 8000})
+        for (bool star : {false, true}) {
+            const std::string name =
+                std::string("crossing_edges/") + (star ? "star/" : "comb/") + std::to_string(points);
+            benchmark::RegisterBenchmark(name.c_str(), renderHostile, test::polygonOfEdges(points, star),
+                                         false)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        }
     for (int count : {1000, 20000})
         for (bool preview : {true, false}) {
             const std::string name = std::string("wide_pen_ellipses/") + (preview ? "preview/" : "natural/") +

@@ -17,6 +17,9 @@ namespace {
 // keeps them sorted along the line): about 12 + sqrt(n) for n edges a line, measured from 62 to 32,767.
 constexpr double kEdgeRowWork = 12;
 constexpr double kEdgeRowWorkPerRootEdge = 1.0;
+// Each place where two edges of a filled shape cross: the rasteriser swaps them in its sorted list, within
+// the pixel's sample lines too (measured on stars of 400 to 8,000 points, whose edges all cross each other).
+constexpr double kEdgeCrossingWork = 25;
 constexpr double kFillPixelWork = 1; // one pixel of a filled shape's box
 constexpr double kStrokeRowWork = 6; // one edge of a one-pixel (aliased) pen's outline crossing one scan line
 // One edge of a wide (antialiased) pen's outline crossing one scan line: its edges are short, one a segment
@@ -77,7 +80,7 @@ uint64_t Player::areaWork(double x0, double y0, double x1, double y1, double per
 
 uint64_t Player::fillWork(const Path& path) const {
     const WorkBox box = workBox(0);
-    double lines = 0;
+    double lines = 0, travel = 0;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
@@ -85,7 +88,11 @@ uint64_t Player::fillWork(const Path& path) const {
         for (uint32_t k = begin; k < end; ++k) {
             const PointF& a = path.points[k];
             const PointF& b = path.points[k + 1 < end ? k + 1 : begin]; // a fill closes every subpath
-            lines += std::abs(clamp(b.y, box.y0, box.y1) - clamp(a.y, box.y0, box.y1)) + 1;
+            const double rowsIn = std::abs(clamp(b.y, box.y0, box.y1) - clamp(a.y, box.y0, box.y1));
+            lines += rowsIn + 1;
+            // How far along the line the edge moves from one scan line to the next, over the rows it spans.
+            const double dy = std::abs(b.y - a.y);
+            if (rowsIn > 0) travel += rowsIn * std::min(std::abs(b.x - a.x) / dy, box.x1 - box.x0);
             x0 = std::min(x0, a.x), x1 = std::max(x1, a.x), y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
         }
         begin = std::max(begin, end);
@@ -93,7 +100,12 @@ uint64_t Player::fillWork(const Path& path) const {
     // The edges a scan line crosses, on average over the rows the shape spans there.
     const double rows = clamp(y1, box.y0, box.y1) - clamp(y0, box.y0, box.y1) + 1;
     const double perRow = lines / rows;
-    return units(path.points.size() + lines * (kEdgeRowWork + kEdgeRowWorkPerRootEdge * std::sqrt(perRow))) +
+    // Where edges cross: n edges spread along a scan line, each moving its mean travel to the next line,
+    // cross about n^2 x travel / width times there; at most every pair of them does.
+    const double perRowCrossings =
+        std::min(perRow * perRow / 2, perRow * perRow * (travel / lines) / std::max(1.0, box.x1 - box.x0));
+    return units(path.points.size() + lines * (kEdgeRowWork + kEdgeRowWorkPerRootEdge * std::sqrt(perRow)) +
+                 rows * perRowCrossings * kEdgeCrossingWork) +
            areaWork(x0, y0, x1, y1, kFillPixelWork);
 }
 

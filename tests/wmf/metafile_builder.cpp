@@ -129,4 +129,23 @@ std::vector<uint8_t> stretchedPolygons(int count, int points) {
     return buildMetafile(build);
 }
 
+std::vector<uint8_t> polygonOfEdges(int points, bool star) {
+    Build build;
+    build.placeable = Placeable{0, 0, 300, 250, 96};
+    build.records = {{0x02FC, {0, 0, 0, 0}}, {0x012D, {0}}}; // a solid black brush, selected
+    Rec shape{0x0324, {w(points)}};                          // Polygon
+    int step = points / 2 - 1;
+    while (step > 1 && std::gcd(step, points) != 1)
+        --step;
+    for (int k = 0; k < points; ++k) {
+        const double angle = 2 * 3.14159265358979 * double(k * step % points) / points;
+        const int x = star ? int(150 + 150 * std::cos(angle)) : (k + 1) / 2 * 300 / (points / 2 + 1);
+        const int y = star ? int(125 + 125 * std::sin(angle)) : (k % 4 < 2 ? 0 : 249);
+        shape.words.push_back(w(x));
+        shape.words.push_back(w(y));
+    }
+    build.records.push_back(std::move(shape));
+    return buildMetafile(build);
+}
+
 } // namespace orvane::pictures::wmf::test

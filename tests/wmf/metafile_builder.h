@@ -52,4 +52,8 @@ std::vector<uint16_t> bytesToWords(const std::vector<uint8_t>& bytes);
 // each is stretched to millions of pixels of which a few hundred rows show.
 std::vector<uint8_t> stretchedPolygons(int count, int points = 62);
 
+// One filled polygon of the given number of points over a placeable picture of 300 x 250: a star whose edges
+// all cross each other, or a comb of upright teeth with as many edges side by side.
+std::vector<uint8_t> polygonOfEdges(int points, bool star);
+
 } // namespace orvane::pictures::wmf::test

@@ -1031,6 +1031,13 @@ TEST(MetafilePlayer, drawing_is_charged_for_what_lies_inside_the_canvas_and_the_
             EXPECT_GT(report.work, workBudget(width, height) / 2) << width;
         }
     }
+
+    // The same thousand edges a scan line over the same rows cost the rasteriser twenty times more where
+    // they all cross each other (a star) than side by side (a comb): the budget sees the crossings.
+    const PlayReport star = playAt(test::polygonOfEdges(2000, true), 300, 250);
+    const PlayReport comb = playAt(test::polygonOfEdges(2000, false), 300, 250);
+    EXPECT_TRUE(star.complete && comb.complete);
+    EXPECT_GT(star.work, 2 * comb.work);
 }
 
 } // namespace
