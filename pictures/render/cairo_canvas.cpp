@@ -357,7 +357,8 @@ struct CairoCanvas::Resolved {
     bool triedFallback = false;
     int weight = 400;
     bool italic = false;
-    double emX = 12, emY = 12; // pixels per em across and along... across the baseline and up it
+    double emX = 12, emY = 12;          // pixels per em across and along... across the baseline and up it
+    double ascent = 0.8, descent = 0.2; // per em: the Windows face's own where known, else the stand-in's
     // FreeType takes sizes up to 65535 pixels per em: larger faces are made this many times smaller and drawn
     // scaled up.
     double unit = 1;
@@ -735,10 +736,12 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
     }
     double em = font.height;
     if (const LoadedFace* f = r->faces[0]) {
-        double cell = f->ascent + f->descent;
-        // A cell height means the Windows face's own cell (its OS/2 win ascent plus descent), which the
-        // stand-in faces do not share.
-        if (const double windows = windowsCellPerEm(font.face); windows > 0) cell = windows;
+        // A cell height, and the reference point of top- and bottom-aligned text, are the Windows face's own
+        // (its OS/2 win ascent and descent), which the stand-in faces do not share.
+        const auto windows = windowsCell(font.face);
+        r->ascent = windows ? windows->ascent : f->ascent;
+        r->descent = windows ? windows->descent : f->descent;
+        const double cell = r->ascent + r->descent;
         if (font.cellHeight && cell > 0) em = font.height / cell;
         r->emX = r->emY = em;
         // A width asks for the average character width; "x" stands for it, as GDI's xAvgCharWidth is close.
@@ -838,7 +841,7 @@ void CairoCanvas::shape(const TextRun& run, Resolved& r, std::vector<Glyph>& out
 FontMetrics CairoCanvas::metrics(const Font& font) {
     const Resolved& r = resolve(font);
     if (!r.faces[0]) return {font.height * 0.8, font.height * 0.2};
-    return {r.faces[0]->ascent * r.emY, r.faces[0]->descent * r.emY};
+    return {r.ascent * r.emY, r.descent * r.emY};
 }
 
 void CairoCanvas::advances(const TextRun& run, std::vector<double>& out) {

@@ -207,19 +207,21 @@ FaceFile fallbackFace(int weight, bool italic) {
     return fromFamily(kDejaVuSans, weight, italic, "sans-serif");
 }
 
-double windowsCellPerEm(std::string_view face) {
+std::optional<WindowsCell> windowsCell(std::string_view face) {
     struct Cell {
         const char* windows;
-        double perEm;
+        WindowsCell perEm;
     };
+    // Arial 1854 + 434, Times New Roman 1825 + 443, Courier New 1705 + 615, Symbol 2059 + 430, of 2048.
     static const Cell kCells[] = {
-        {"arial", 1.117},       {"helvetica", 1.117}, {"times new roman", 1.107}, {"times", 1.107},
-        {"courier new", 1.133}, {"courier", 1.133},   {"symbol", 1.215},
+        {"arial", {0.905, 0.212}},  {"helvetica", {0.905, 0.212}},   {"times new roman", {0.891, 0.216}},
+        {"times", {0.891, 0.216}},  {"courier new", {0.833, 0.300}}, {"courier", {0.833, 0.300}},
+        {"symbol", {1.005, 0.210}},
     };
     const std::string name = lowerTrimmed(face);
     for (const Cell& cell : kCells)
         if (name == cell.windows) return cell.perEm;
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace orvane::pictures::render

@@ -4,6 +4,7 @@
 // when a stand-in's file is missing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,10 @@ FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pit
 // The face that draws the characters a stand-in lacks: DejaVu Sans in the same weight and slant.
 FaceFile fallbackFace(int weight, bool italic);
 
-// The cell height (ascent plus descent) of the Windows face itself, per em, where its stand-in's differs;
-// 0 for faces the table has no figure for.
-double windowsCellPerEm(std::string_view face);
+// The Windows face's own ascent and descent (its OS/2 win values), per em, where its stand-in's differ.
+struct WindowsCell {
+    double ascent = 0, descent = 0;
+};
+std::optional<WindowsCell> windowsCell(std::string_view face);
 
 } // namespace orvane::pictures::render

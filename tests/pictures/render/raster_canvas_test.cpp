@@ -330,10 +330,10 @@ TEST(RasterCanvas, text_sits_on_its_reference_point_as_the_alignment_says) {
     const Ink top = withAlign(0), baseline = withAlign(24), right = withAlign(2 | 24);
     ASSERT_GT(top.pixels, 0);
     EXPECT_GT(top.partial, 0); // antialiased
-    // TA_TOP: the cell starts at y = 60, and a capital starts below its ascent's top (Nimbus Sans's Windows
-    // ascent is 1.075 em, its capitals 0.72 em tall).
-    EXPECT_GE(top.y0, 60);
-    EXPECT_LE(top.y0, 76);
+    // TA_TOP: the cell starts at y = 60 and the baseline lies Arial's own ascent below it (0.905 em, 36
+    // pixels; its stand-in's is 1.075 em), so the capital, 0.72 em tall, stands on y = 96.
+    EXPECT_NEAR(top.y1, 95, 1);
+    EXPECT_NEAR(top.y0, 67, 1);
     EXPECT_GE(top.x0, 50);
     EXPECT_LE(top.x0, 56);
     // TA_BASELINE: the capital stands on y = 60, about 0.72 em tall.
