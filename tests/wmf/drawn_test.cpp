@@ -2,15 +2,12 @@
 // canvas.
 
 #include "metafile_builder.h"
-#include "pictures/render/font_substitution.h"
 #include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/records.h"
+#include "tests/support/symbol_glyph.h"
 
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <string>
@@ -123,21 +120,9 @@ class KeepingRuns final : public Canvas {
     Canvas& inner_;
 };
 
-unsigned namedSymbolGlyph(const char* name) {
-    const render::FaceFile file = render::standInFace("Symbol", 400, false, 0);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    unsigned index = 0;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
-        index = FT_Get_Name_Index(face, name);
-        FT_Done_Face(face);
-    }
-    if (library) FT_Done_FreeType(library);
-    return index;
-}
-
 TEST(MetafileDrawn, symbol_multiply_and_not_signs_are_the_glyphs_of_those_names) {
-    const unsigned multiply = namedSymbolGlyph("multiply"), logicalNot = namedSymbolGlyph("logicalnot");
+    const unsigned multiply = test::namedSymbolGlyph("multiply"),
+                   logicalNot = test::namedSymbolGlyph("logicalnot");
     if (multiply == 0 || logicalNot == 0) GTEST_SKIP() << "no Symbol stand-in with named glyphs";
     auto mf = parseMetafile(
         test::buildMetafile(Build{{font(-40, "Symbol", 2),

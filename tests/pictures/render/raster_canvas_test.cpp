@@ -3,15 +3,12 @@
 // Cairo's fixed point holds.
 
 #include "metafile_builder.h"
-#include "pictures/render/font_substitution.h"
 #include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/records.h"
+#include "tests/support/symbol_glyph.h"
 
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cstring>
 #include <thread>
@@ -419,20 +416,6 @@ bool inked(const Drawn& d) {
     return std::any_of(d.pixels.begin(), d.pixels.end(), [](uint32_t p) { return p != 0; });
 }
 
-// The glyph index of a glyph named in the Symbol stand-in, found by FreeType on its own.
-unsigned namedSymbolGlyph(const char* name) {
-    const render::FaceFile file = render::standInFace("Symbol", 400, false, 0);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    unsigned index = 0;
-    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
-        index = FT_Get_Name_Index(face, name);
-        FT_Done_Face(face);
-    }
-    if (library) FT_Done_FreeType(library);
-    return index;
-}
-
 TEST(RasterCanvas, symbol_byte_codes_draw_the_glyphs_their_bytes_name) {
     struct Case {
         uint8_t byte;
@@ -446,7 +429,7 @@ TEST(RasterCanvas, symbol_byte_codes_draw_the_glyphs_their_bytes_name) {
         byBytes.text = {c.meaning};
         byBytes.lookup = TextRun::Lookup::ByteCodes;
         byBytes.codes = {c.byte};
-        const unsigned index = namedSymbolGlyph(c.glyph);
+        const unsigned index = test::namedSymbolGlyph(c.glyph);
         ASSERT_NE(index, 0u) << c.glyph;
         TextRun byIndex = byBytes;
         byIndex.lookup = TextRun::Lookup::GlyphIndices;
