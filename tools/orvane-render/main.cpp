@@ -33,6 +33,19 @@
 
 namespace {
 
+// One thread a core, but no more than half the machine's memory holds at one decoded picture at the pixel
+// cap each (a 66 KB run-length bitmap may decode to 1 GiB), so that a folder of such files cannot exhaust it.
+size_t batchThreads(size_t jobs) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    size_t byMemory = cores;
+    if (pages > 0 && pageSize > 0) {
+        const double perJob = double(orvane::pictures::kMaxPixels) * 4 * 1.1;
+        byMemory = std::max<size_t>(1, size_t(double(pages) * double(pageSize) / 2 / perJob));
+    }
+    return std::max<size_t>(1, std::min({cores, byMemory, jobs}));
+}
+
 using namespace orvane::render;
 namespace pictures = orvane::pictures;
 
@@ -171,7 +184,7 @@ int runBatch(const std::string& folder, Format format, const Job& options,
             }
         }
     };
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+    const size_t threads = batchThreads(jobs.size());
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t)
         pool.emplace_back(work);
