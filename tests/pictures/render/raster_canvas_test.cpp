@@ -63,30 +63,16 @@ Rec nullPen() {
 TEST(RasterCanvas, xor_pen_inverts_and_a_second_pass_restores) {
     const Rec line1 = {rec::MoveTo, {w(50), w(10)}}, line2 = {rec::LineTo, {w(50), w(90)}};
     // On white paint, a red XOR line shows cyan; drawn twice, white again.
-    auto once = render({nullPen(),
-                        select(0),
-                        brush(0xFFFFFF),
-                        select(1),
-                        rect(0, 0, 101, 101),
-                        pen(0xFF0000),
-                        select(2),
-                        {rec::SetRop2, {7}},
-                        line1,
-                        line2});
-    EXPECT_EQ(at(once, 50, 50), 0xFF00FFFFu);
-    auto twice = render({nullPen(),
-                         select(0),
-                         brush(0xFFFFFF),
-                         select(1),
-                         rect(0, 0, 101, 101),
-                         pen(0xFF0000),
-                         select(2),
-                         {rec::SetRop2, {7}},
-                         line1,
-                         line2,
-                         line1,
-                         line2});
-    EXPECT_EQ(at(twice, 50, 50), 0xFFFFFFFFu);
+    auto passes = [&](int count) {
+        std::vector<Rec> records = {
+            nullPen(),     select(0), brush(0xFFFFFF),    select(1), rect(0, 0, 101, 101),
+            pen(0xFF0000), select(2), {rec::SetRop2, {7}}};
+        for (int k = 0; k < count; ++k)
+            records.insert(records.end(), {line1, line2});
+        return render(records);
+    };
+    EXPECT_EQ(at(passes(1), 50, 50), 0xFF00FFFFu);
+    EXPECT_EQ(at(passes(2), 50, 50), 0xFFFFFFFFu);
     // The blank paper counts as white: R2_NOT makes it black, and an XOR that leaves white leaves it blank.
     auto inverted = render({pen(0xFF0000), select(0), {rec::SetRop2, {6}}, line1, line2});
     EXPECT_EQ(at(inverted, 50, 50), 0xFF000000u);
