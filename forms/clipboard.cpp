@@ -8,13 +8,8 @@
 #include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-
-#include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace orvane::forms {
 
@@ -33,6 +28,14 @@ const QString kSvg = QStringLiteral("image/svg+xml");
 using Dib = std::shared_ptr<const std::vector<uint8_t>>;
 Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf);
 Result<QByteArray> bmpFile(const std::vector<uint8_t>& dib);
+
+// A writer's pieces appended to the buffer.
+pictures::ByteSink appendTo(QByteArray& buffer) {
+    return [&buffer](std::span<const uint8_t> piece) {
+        buffer.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
+        return true;
+    };
+}
 
 // Offers some targets as fixed bytes and makes the others only when a program asks: encoding a large picture
 // takes far longer than the copy itself. Nothing here keeps a decoded copy of the picture between requests:
@@ -63,11 +66,7 @@ class PictureMimeData final : public QMimeData {
             if (svg_.isNull()) {
                 QByteArray svg;
                 const pictures::Status written = pictures::render::writeVector(
-                    *picture_, pictures::render::VectorFormat::Svg, 0, 0,
-                    [&](std::span<const uint8_t> piece) {
-                        svg.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
-                        return true;
-                    });
+                    *picture_, pictures::render::VectorFormat::Svg, 0, 0, appendTo(svg));
                 if (written) svg_ = svg;
             }
             return svg_;
@@ -75,11 +74,7 @@ class PictureMimeData final : public QMimeData {
         if (png_.isNull()) {
             // Encoded a row at a time from the one decoded copy.
             QByteArray png;
-            const pictures::Status written =
-                pictures::writePng(bitmapOf_(*picture_), [&](std::span<const uint8_t> piece) {
-                    png.append(reinterpret_cast<const char*>(piece.data()), qsizetype(piece.size()));
-                    return true;
-                });
+            const pictures::Status written = pictures::writePng(bitmapOf_(*picture_), appendTo(png));
             if (written) png_ = png;
         }
         return png_;
@@ -108,23 +103,10 @@ Result<Dib> dibOf(const Picture& picture, const BitmapOf& bitmapOf) {
 
 // A BMP file of the packed DIB: its file header, then the DIB exactly as given, in one buffer.
 Result<QByteArray> bmpFile(const std::vector<uint8_t>& dib) {
-    Result<pictures::DibLayout> layout = pictures::readDibLayout(dib);
-    if (!layout) return layout.error();
-    constexpr qsizetype kFileHeader = 14;
-    if (dib.size() > size_t(std::numeric_limits<int32_t>::max()) - kFileHeader)
-        return Error{ErrorKind::TooManyPixels, "the bitmap is too large for a BMP file"};
-    QByteArray file(kFileHeader + qsizetype(dib.size()), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uint8_t*>(file.data());
-    const auto put32 = [](uint8_t* at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            at[i] = uint8_t(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(out + 2, uint32_t(file.size()));
-    put32(out + 6, 0); // two reserved words
-    put32(out + 10, uint32_t(kFileHeader) + layout.value().bitsOffset);
-    std::memcpy(out + kFileHeader, dib.data(), dib.size());
+    QByteArray file;
+    file.reserve(qsizetype(dib.size()) + 14);
+    const pictures::Status written = pictures::writeBmpFile(dib, appendTo(file));
+    if (!written) return written.error();
     return file;
 }
 

@@ -41,21 +41,29 @@ Result<DibLayout> readDibLayout(std::span<const uint8_t> dib) {
     return layout;
 }
 
-Result<std::vector<uint8_t>> bmpFileFromDib(std::span<const uint8_t> dib) {
+Status writeBmpFile(std::span<const uint8_t> dib, const ByteSink& sink) {
     Result<DibLayout> layout = readDibLayout(dib);
     if (!layout) return layout.error();
     const uint64_t fileSize = uint64_t(kFileHeaderSize) + dib.size();
     if (fileSize > kMaxFileSize)
         return Error{ErrorKind::TooManyPixels, "the bitmap is too large for a BMP file"};
 
+    std::vector<uint8_t> header{'B', 'M'};
+    put32(header, uint32_t(fileSize));
+    put32(header, 0); // two reserved words
+    put32(header, kFileHeaderSize + layout.value().bitsOffset);
+    if (!sink(header) || !sink(dib)) return Error{ErrorKind::CannotWrite, "the output refused the data"};
+    return {};
+}
+
+Result<std::vector<uint8_t>> bmpFileFromDib(std::span<const uint8_t> dib) {
     std::vector<uint8_t> out;
-    out.reserve(size_t(fileSize));
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, uint32_t(fileSize));
-    put32(out, 0); // two reserved words
-    put32(out, kFileHeaderSize + layout.value().bitsOffset);
-    out.insert(out.end(), dib.begin(), dib.end());
+    out.reserve(size_t(kFileHeaderSize) + dib.size());
+    const Status written = writeBmpFile(dib, [&](std::span<const uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return true;
+    });
+    if (!written) return written.error();
     return out;
 }
 
