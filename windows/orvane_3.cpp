@@ -28,10 +28,6 @@ orvane_3::orvane_3() : Form(settings, {}, programIcon()) {
     setAttribute(Qt::WA_StaticContents);
 }
 
-void orvane_3::setBackgroundPicture(const pictures::Picture& picture) {
-    setBackground(drawBackground(picture, devicePixelRatioF()));
-}
-
 QImage orvane_3::drawBackground(const pictures::Picture& picture, qreal ratio) {
     // A bitmap's pixel is one logical pixel, as at 96 dpi; a metafile comes at ratio device pixels a unit.
     return naturalImage(picture, {}, ratio);
