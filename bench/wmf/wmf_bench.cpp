@@ -141,6 +141,29 @@ std::vector<uint8_t> wideStrokedEllipses(int count) {
     return test::buildMetafile(build);
 }
 
+// Hostile fills: two thousand small rectangles under a monochrome pattern brush of 2896 x 2896 pixels, which
+// is coloured once for all of them.
+std::vector<uint8_t> monoPatternFills() {
+    constexpr int side = 2896, rowWords = side / 16;
+    test::Build build;
+    build.placeable = test::Placeable{0, 0, 8000, 6000, 96};
+    build.records = {{0x020B, {0, 0}}, {0x020C, {6000, 8000}}}; // SetWindowOrg, SetWindowExt: y, x
+    // CreatePatternBrush: a BITMAP16 of one plane and one bit a pixel, 18 unused bytes, the bits.
+    test::Rec pattern{0x01F9, {0, side, side, side / 8, 0x0101, 0, 0}};
+    pattern.words.resize(pattern.words.size() + 9, 0);
+    for (int y = 0; y < side; ++y)
+        pattern.words.insert(pattern.words.end(), rowWords, y % 2 ? 0xAAAA : 0x5555);
+    build.records.push_back(std::move(pattern));
+    build.records.push_back({0x012D, {0}});             // SelectObject
+    build.records.push_back({0x02FA, {5, 0, 0, 0, 0}}); // CreatePenIndirect: PS_NULL
+    build.records.push_back({0x012D, {1}});
+    for (int k = 0; k < 2000; ++k) { // Rectangle: bottom, right, top, left
+        const int x = k * 37 % 7990, y = k * 53 % 5990;
+        build.records.push_back({0x041B, {test::w(y + 3), test::w(x + 3), test::w(y), test::w(x)}});
+    }
+    return test::buildMetafile(build);
+}
+
 // A hostile file drawn at the preview's size (the picture fitted into 300 x 250) and at natural size through
 // the raster canvas. Counters: the work units the player charged, and whether the budget stopped the render.
 void renderHostile(benchmark::State& state, std::vector<uint8_t> bytes, bool preview) {
@@ -194,6 +217,10 @@ int main(int argc, char** argv) {
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
+    benchmark::RegisterBenchmark("mono_pattern_fills/preview", renderHostile, monoPatternFills(), true)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     for (int count : {1000, 20000})
         for (bool preview : {true, false}) {
             const std::string name = std::string("wide_pen_ellipses/") + (preview ? "preview/" : "natural/") +

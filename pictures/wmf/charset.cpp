@@ -1,6 +1,5 @@
 #include "pictures/wmf/charset.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace orvane::pictures::wmf {

@@ -1,10 +1,18 @@
 #pragma once
-// GDI's numbers as a metafile stores them, named once: mapping modes, pen and brush styles, text alignment
-// and ExtTextOut options, colour usages, bitmap compressions and the raster operations the player uses.
+// GDI's numbers as a metafile stores them, named once: the static colours, mapping modes, pen and brush
+// styles, text alignment and ExtTextOut options, colour usages, bitmap compressions and the raster operations
+// the player uses.
 
 #include <cstdint>
 
 namespace orvane::pictures::wmf::gdi {
+
+// The twenty static colours of the system palette (0x00RRGGBB): the default logical palette, and the
+// first entries an 8-bpp device bitmap takes.
+inline constexpr uint32_t kStaticColors[20] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
 
 enum MapMode : int {
     MmText = 1,

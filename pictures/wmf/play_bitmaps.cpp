@@ -19,11 +19,6 @@ constexpr Rgb kVgaPalette[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
-// An 8-bpp one's: the twenty static colours first, grey beyond.
-constexpr Rgb kStaticColors[20] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
-    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
 
 // A DIB whose colour table holds palette indices (DIB_PAL_COLORS), rewritten with the palette's colours.
 std::vector<uint8_t> resolvePaletteColors(std::span<const uint8_t> dib, const DibInfo& info,
@@ -173,7 +168,7 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
             putColor(k, kVgaPalette[k]);
     } else if (bitsPixel == 8) {
         for (uint32_t k = 0; k < 256; ++k)
-            putColor(k, k < 20 ? kStaticColors[k] : (k << 16 | k << 8 | k));
+            putColor(k, k < 20 ? gdi::kStaticColors[k] : (k << 16 | k << 8 | k));
     }
     const size_t rowBytes = std::min(stride, size_t(widthBytes));
     for (int y = 0; y < height; ++y)
@@ -195,8 +190,8 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
     const auto plain = sourceOnly(rop3);
     if (!spend(imageWork(dst, plain ? *plain : Rop2::CopyPen))) return;
     applyClip();
-    if (auto op = sourceOnly(rop3)) {
-        canvas_.drawImage(image, src, dst, *op);
+    if (plain) {
+        canvas_.drawImage(image, src, dst, *plain);
         return;
     }
     // Only the source rectangle is folded (it may be a small part of a large bitmap).
@@ -205,7 +200,7 @@ void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop)
     const int x1 = std::clamp(int(std::ceil(std::max(src.x, src.x + src.width))), 0, image.width);
     const int y1 = std::clamp(int(std::ceil(std::max(src.y, src.y + src.height))), 0, image.height);
     if (x1 <= x0 || y1 <= y0) return;
-    const Rgb p = canvasBrush().color;
+    const Rgb p = resolveColor(brushObject().color);
     Image folded;
     folded.width = x1 - x0;
     folded.height = y1 - y0;

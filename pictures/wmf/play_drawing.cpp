@@ -43,12 +43,15 @@ Brush Player::canvasBrush() const {
 }
 
 Image Player::resolveMono(const Image& mono) const {
+    const Rgb zero = resolveColor(dc_.textColor), one = resolveColor(dc_.bkColor);
+    ResolvedMono& last = lastMono_;
+    if (last.source == mono.pixels && last.zero == zero && last.one == one) return last.resolved;
     Image out = mono;
     const size_t count = size_t(mono.width) * size_t(mono.height);
     out.pixels = allocatePixels(count);
-    const Rgb zero = resolveColor(dc_.textColor), one = resolveColor(dc_.bkColor);
     for (size_t k = 0; k < count; ++k)
         out.pixels[k] = 0xFF000000u | ((mono.pixels[k] & 0xFFFFFF) ? one : zero);
+    last = {mono.pixels, zero, one, out};
     return out;
 }
 

@@ -10,16 +10,6 @@
 
 namespace orvane::pictures::wmf::play {
 
-namespace {
-
-// The default logical palette: the twenty static colours.
-constexpr Rgb kDefaultPalette[20] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
-    0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
-} // namespace
-
 Rgb colorRefToRgb(uint32_t ref) {
     return (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
 }
@@ -178,7 +168,7 @@ Rgb Player::resolveColor(uint32_t ref) const {
 }
 
 const std::vector<Rgb>& Player::currentPalette() const {
-    static const std::vector<Rgb> fallback(std::begin(kDefaultPalette), std::end(kDefaultPalette));
+    static const std::vector<Rgb> fallback(std::begin(gdi::kStaticColors), std::end(gdi::kStaticColors));
     if (const auto* palette = dc_.palette ? std::get_if<PaletteObject>(dc_.palette.get()) : nullptr)
         if (!palette->colors.empty()) return palette->colors;
     return fallback;

@@ -165,7 +165,6 @@ class Player {
     const PenObject& pen() const;
     const BrushObject& brushObject() const;
     const FontObject& fontObject() const;
-    std::optional<Image> decodePattern(ByteCursor& c);
 
     void createPenIndirect(ByteCursor& c);
     void createBrushIndirect(ByteCursor& c);
@@ -280,6 +279,14 @@ class Player {
     mutable const Region* countedClip_ = nullptr;
     mutable uint64_t countedSerial_ = 0;
     mutable size_t countedRects_ = 0;
+    // The last monochrome pattern in the colours it was drawn in: a brush fills many shapes, and each would
+    // otherwise colour the whole pattern again. The source is held so that its address stays its own.
+    struct ResolvedMono {
+        std::shared_ptr<uint32_t[]> source;
+        Rgb zero = 0, one = 0;
+        Image resolved;
+    };
+    mutable ResolvedMono lastMono_;
     uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
     const Record* current_ = nullptr; // the record being played, for the skip report
