@@ -137,8 +137,9 @@ class BoundsCanvas final : public Canvas {
         addPoint(dst.x, dst.y);
         addPoint(dst.x + dst.width, dst.y + dst.height);
     }
-    int width() const override { return 1 << 16; }
-    int height() const override { return 1 << 16; }
+    // No pixels: the drawing is charged for its records and points only, never for a canvas it would cover.
+    int width() const override { return 0; }
+    int height() const override { return 0; }
 
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -124,6 +124,16 @@ TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_it
     EXPECT_EQ(drawn->height(), 50);
     EXPECT_EQ(drawn->frame().x, 10);
     EXPECT_EQ(drawn->frame().y, 20);
+
+    // Large fills cost the bounds pass nothing of what they would cost a canvas: a mark after several of
+    // them still widens the frame.
+    Build large;
+    for (int k = 0; k < 6; ++k)
+        large.records.push_back({rec::Rectangle, {w(30000), w(30000), w(0), w(0)}});
+    large.records.push_back({rec::Rectangle, {w(100), w(32000), w(0), w(30000)}});
+    auto wide = parse(large);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->frame().width, 32000);
 }
 
 TEST(MetafileReading, a_standard_extent_of_a_million_square_units_or_more_is_in_twips) {
