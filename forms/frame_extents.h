@@ -1,13 +1,19 @@
 #pragma once
-// The window manager's frame around a top-level window, known before its first mapping, in device pixels.
+// The window manager's frame around a top-level window, known before its first mapping, in device pixels;
+// and the X11 connection such requests go through.
 
 #include <QMargins>
 #include <QPoint>
 #include <optional>
 
+#include <xcb/xcb.h>
+
 class QWidget;
 
 namespace orvane::forms {
+
+// The X11 connection under Qt's xcb platform; null on any other.
+xcb_connection_t* x11Connection();
 
 // On X11: creates the native window if need be (unmapped), asks the window manager for the frame it will
 // give (_NET_REQUEST_FRAME_EXTENTS) and reads the answer (_NET_FRAME_EXTENTS). Nothing on other platforms,

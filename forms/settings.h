@@ -124,10 +124,14 @@ struct Control {
 // the kind filled in.
 constexpr Control placed(std::string_view name, Kind kind, Twips l, Twips t, Twips w, Twips h, int tab = -1,
                          std::string_view text = {}) {
-    Control c{.name = name, .kind = kind, .left = l, .top = t, .width = w, .height = h};
-    c.text = text;
-    c.tabIndex = tab;
-    return c;
+    return {.name = name,
+            .kind = kind,
+            .left = l,
+            .top = t,
+            .width = w,
+            .height = h,
+            .text = text,
+            .tabIndex = tab};
 }
 
 constexpr Control button(std::string_view name, Twips l, Twips t, Twips w, Twips h, std::string_view text,

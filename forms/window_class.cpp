@@ -1,10 +1,10 @@
 #include "forms/window_class.h"
 
+#include "forms/frame_extents.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 
@@ -13,10 +13,8 @@ namespace orvane::forms {
 void setWindowClass(QWidget& window) {
     // Qt takes the class from the application's name, and setDesktopFileName changes only Wayland's app id.
     const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
-    if (entry.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return;
+    xcb_connection_t* c = x11Connection();
+    if (entry.isEmpty() || !c) return;
     // Only a native window Qt has made: winId() would make one, and for a window with a parent (a message
     // box) it would make every other child of that parent native too.
     const auto id = xcb_window_t(window.internalWinId());

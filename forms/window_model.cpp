@@ -1,7 +1,6 @@
 #include "forms/window_model.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace orvane::forms {
 
