@@ -12,7 +12,6 @@
 //   a byte of data per 4096 pixels.
 
 #include "pictures/codecs.h"
-#include "pictures/dib_info.h"
 #include "pictures/picture.h"
 #include "pictures/result.h"
 

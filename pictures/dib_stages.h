@@ -27,8 +27,7 @@ struct Header {
     int height = 0;
     Masks masks; // meaningful for Bitfields and AlphaBitfields
 
-    bool core() const { return info.kind == DibHeaderKind::Core; } // 3-byte colour table entries
-    bool os2() const { return info.kind == DibHeaderKind::Os2; }   // 16..64 bytes, not 40
+    bool os2() const { return info.kind == DibHeaderKind::Os2; } // 16..64 bytes, not 40
     bool topDown() const { return info.topDown(); }
 };
 

@@ -34,19 +34,17 @@ uint32_t bigEndian32(ByteReader& r, size_t offset) {
 // picture may take.
 struct Peek {
     uint64_t width = 0, height = 0;
-    int bitCount = 0;
 };
 
-// PNG: the IHDR chunk comes first, width and height big-endian, then bit depth and colour type.
+// PNG: the IHDR chunk comes first, width and height big-endian, then bit depth and colour type (whose depth
+// the decoder reports).
 std::optional<Peek> peekPng(std::span<const uint8_t> data) {
     ByteReader r(data);
     Peek peek;
     peek.width = bigEndian32(r, 16);
     peek.height = bigEndian32(r, 20);
-    const int depth = r.u8(24), colourType = r.u8(25);
+    r.u8(25);
     if (!r.ok()) return std::nullopt;
-    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
-    peek.bitCount = depth * channels;
     return peek;
 }
 
@@ -87,14 +85,7 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
         pixelBudget -= charged;
     }
 
-    Result<Image> image = Error{ErrorKind::Truncated, "the icon data is cut short"};
-    if (png) {
-        image = codecs.png(data);
-        // The PNG header states the depth; the decoded image is always 32 bits.
-        if (image) image.value().bitCount = peek->bitCount;
-    } else {
-        image = decodeIconDib(data);
-    }
+    Result<Image> image = png ? codecs.png(data) : decodeIconDib(data);
     if (!image) return image;
     const uint64_t pixels = uint64_t(image.value().width) * uint64_t(image.value().height);
     if (pixels > charged) {

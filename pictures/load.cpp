@@ -1,6 +1,7 @@
 #include "pictures/load.h"
 
 #include "pictures/dib.h"
+#include "pictures/dib_info.h"
 #include "pictures/icon.h"
 #include "pictures/limits.h"
 #include "pictures/reader.h"

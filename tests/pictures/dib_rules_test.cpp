@@ -2,6 +2,7 @@
 
 #include "bmp_builder.h"
 #include "pictures/dib.h"
+#include "pictures/dib_info.h"
 
 #include <gtest/gtest.h>
 

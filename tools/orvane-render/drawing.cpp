@@ -31,7 +31,7 @@ pictures::Result<const Drawing*> load() {
             continue;
         }
         auto entry = reinterpret_cast<DrawingEntry>(::dlsym(module, kDrawingEntry));
-        if (entry && entry()) return entry();
+        if (const Drawing* drawing = entry ? entry() : nullptr) return drawing;
         why = candidate + " has no " + kDrawingEntry;
     }
     return pictures::Error{pictures::ErrorKind::Unsupported,
