@@ -13,6 +13,8 @@ namespace orvane::pictures {
 
 // A PNG stream into straight ARGB pixels; the pixel cap is checked from its header before any allocation.
 Result<Image> decodePng(std::span<const uint8_t> bytes);
+// Whether the bytes start with the PNG signature.
+bool isPngStream(std::span<const uint8_t> bytes);
 // A JPEG stream (JFIF, Adobe, CMYK) into opaque pixels, with the same cap.
 Result<Image> decodeJpeg(std::span<const uint8_t> bytes);
 

@@ -19,12 +19,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = 6;
 constexpr size_t kEntryBytes = 16;
-constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-bool isPng(std::span<const uint8_t> data) {
-    return data.size() >= sizeof kPngSignature && std::equal(kPngSignature, kPngSignature + 8, data.begin());
-}
-
 uint32_t bigEndian32(ByteReader& r, size_t offset) {
     return uint32_t(r.u8(offset)) << 24 | uint32_t(r.u8(offset + 1)) << 16 | uint32_t(r.u8(offset + 2)) << 8 |
            r.u8(offset + 3);
@@ -69,7 +63,7 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
     const std::span<const uint8_t> data =
         file.subspan(entry.offset, std::min<size_t>(entry.size, file.size() - entry.offset));
 
-    const bool png = isPng(data);
+    const bool png = isPngStream(data);
     const std::optional<Peek> peek = png ? peekPng(data) : peekDib(data);
     if (png && !peek) return Error{ErrorKind::Truncated, "the icon's PNG data is cut short"};
     if (png && !codecs.png)

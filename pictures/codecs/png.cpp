@@ -5,6 +5,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,11 @@ bool toArgb(uint32_t* row, size_t count) {
 }
 
 } // namespace
+
+bool isPngStream(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= sizeof kSignature && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
 
 Result<Image> decodePng(std::span<const uint8_t> bytes) {
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));

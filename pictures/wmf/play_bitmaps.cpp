@@ -91,9 +91,7 @@ std::optional<uint64_t> embeddedPixels(std::span<const uint8_t> data, bool jpeg)
     auto be16 = [&](size_t at) { return uint32_t(r.u8(at)) << 8 | r.u8(at + 1); };
     auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
     if (!jpeg) {
-        static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        for (size_t k = 0; k < 8; ++k)
-            if (r.u8(k) != kSignature[k]) return std::nullopt;
+        if (!isPngStream(data)) return std::nullopt;
         const uint64_t w = be32(16), h = be32(20);
         if (!r.ok() || be32(12) != 0x49484452) return std::nullopt; // "IHDR"
         return w * h;
