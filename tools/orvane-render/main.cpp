@@ -102,7 +102,14 @@ std::string stemOf(const std::string& path) {
     return name;
 }
 
-// What a batch prints: one line per failure or warning and, on a terminal, one progress line kept last.
+// 3 (an output not written) wins over 1 (an input not loaded).
+int combine(int a, int b) {
+    if (a == kCannotWrite || b == kCannotWrite) return kCannotWrite;
+    return std::max(a, b);
+}
+
+// What a batch prints: one line per failure or warning and, on a terminal, one progress line kept last; and
+// the batch's exit status, the worst of its files'.
 class Reporter {
   public:
     Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
@@ -110,6 +117,7 @@ class Reporter {
     void finished(const Job& job, const Outcome& outcome) {
         const std::lock_guard lock(mutex_);
         ++done_;
+        status_ = combine(status_, outcome.status);
         if (progress_) std::fputs("\r\033[K", stderr);
         print(job.input, outcome);
         if (progress_) std::fprintf(stderr, "orvane-render: %zu of %zu files done", done_, total_);
@@ -117,6 +125,7 @@ class Reporter {
     void end() {
         if (progress_) std::fputs("\n", stderr);
     }
+    int status() const { return status_; }
 
     static void print(const std::string& input, const Outcome& outcome) {
         for (const std::string& warning : outcome.warnings)
@@ -128,15 +137,10 @@ class Reporter {
   private:
     std::mutex mutex_;
     size_t done_ = 0;
+    int status_ = kOk;
     const size_t total_;
     const bool progress_;
 };
-
-// 3 (an output not written) wins over 1 (an input not loaded).
-int combine(int a, int b) {
-    if (a == kCannotWrite || b == kCannotWrite) return kCannotWrite;
-    return std::max(a, b);
-}
 
 int runBatch(const std::string& folder, Format format, const Job& options,
              const std::vector<std::string>& inputs) {
@@ -144,8 +148,6 @@ int runBatch(const std::string& folder, Format format, const Job& options,
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return usage("no such folder " + folder);
 
     std::vector<Job> jobs;
-    std::vector<Outcome> clashes;
-    std::map<std::string, const std::string*> taken; // output -> the input that writes it
     for (const std::string& input : inputs) {
         Job job = options;
         job.input = input;
@@ -153,36 +155,23 @@ int runBatch(const std::string& folder, Format format, const Job& options,
         job.output = folder + (folder.ends_with('/') ? "" : "/") + stemOf(input) + extensionOf(format);
         jobs.push_back(std::move(job));
     }
-    // Decided before anything is written: the first input in the list keeps the name.
-    std::vector<bool> clashed(jobs.size(), false);
-    int status = kOk;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const auto [at, fresh] = taken.emplace(jobs[i].output, &jobs[i].input);
-        if (!fresh) {
-            clashed[i] = true;
-            status = kCannotWrite;
-        }
-    }
 
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
+    // Decided before anything is written: the first input in the list keeps the name.
+    std::vector<bool> clashed(jobs.size(), false);
+    std::map<std::string, const std::string*> taken; // output -> the input that writes it
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (!clashed[i]) continue;
-        reporter.finished(jobs[i],
-                          {kCannotWrite,
-                           "not written: " + jobs[i].output + " is the output of " + *taken[jobs[i].output],
-                           {}});
+        const auto [at, fresh] = taken.emplace(jobs[i].output, &jobs[i].input);
+        if (fresh) continue;
+        clashed[i] = true;
+        reporter.finished(
+            jobs[i],
+            {kCannotWrite, "not written: " + jobs[i].output + " is the output of " + *at->second, {}});
     }
     std::atomic<size_t> next{0};
-    std::atomic<int> worst{status};
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            if (clashed[i]) continue;
-            const Outcome outcome = runJob(jobs[i]);
-            reporter.finished(jobs[i], outcome);
-            int seen = worst.load();
-            while (!worst.compare_exchange_weak(seen, combine(seen, outcome.status))) {
-            }
-        }
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+            if (!clashed[i]) reporter.finished(jobs[i], runJob(jobs[i]));
     };
     const size_t threads = batchThreads(jobs.size());
     std::vector<std::thread> pool;
@@ -192,7 +181,7 @@ int runBatch(const std::string& folder, Format format, const Job& options,
     for (std::thread& thread : pool)
         thread.join();
     reporter.end();
-    return worst.load();
+    return reporter.status();
 }
 
 } // namespace
