@@ -114,7 +114,8 @@ void fillGeometry(cairo_t* c, const Path& path, const Box& box) {
     }
 }
 
-// The path for a stroke, shifted by offset; a subpath of one point is a dot.
+// The path for a stroke, shifted by offset; a subpath of one point is a dot of a wide pen (a cosmetic pen's
+// dots are filled pixels, drawn after the stroke).
 void strokeGeometry(cairo_t* c, const Path& path, const Box& box, double offset, bool cosmetic) {
     const bool inside = allInside(path, box);
     uint32_t begin = 0;
@@ -122,14 +123,9 @@ void strokeGeometry(cairo_t* c, const Path& path, const Box& box, double offset,
         const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
         if (end == begin + 1) {
             const PointF p = path.points[begin];
-            if (box.holds(p)) {
-                if (cosmetic) {
-                    // An aliased line of no length shows nothing in Cairo; GDI sets the pixel.
-                    cairo_rectangle(c, std::floor(p.x), std::floor(p.y), 1, 1);
-                } else {
-                    cairo_move_to(c, p.x + offset, p.y + offset);
-                    cairo_line_to(c, p.x + offset, p.y + offset);
-                }
+            if (!cosmetic && box.holds(p)) {
+                cairo_move_to(c, p.x + offset, p.y + offset);
+                cairo_line_to(c, p.x + offset, p.y + offset);
             }
         } else if (end > begin) {
             if (inside) {
@@ -632,7 +628,8 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
     setRgb(c, pen.color);
     cairo_stroke(c);
     if (pen.cosmetic) {
-        // The dots of one-point subpaths.
+        // The dots of one-point subpaths: an aliased line of no length shows nothing in Cairo; GDI sets the
+        // pixel.
         cairo_new_path(c);
         uint32_t begin = 0;
         bool any = false;

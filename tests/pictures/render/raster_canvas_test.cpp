@@ -299,6 +299,19 @@ TEST(RasterCanvas, dashed_pens_keep_gdi_dash_lengths_and_opaque_gaps) {
     EXPECT_EQ(at(image, 20, 10), 0xFF00FF00u); // the gap takes the background
     EXPECT_EQ(at(image, 26, 10), 0xFF000000u);
     EXPECT_EQ(at(image, 20, 20), kBlank); // transparent background: the gap stays
+
+    // A subpath of one point is the one pixel that holds it, dashed or not.
+    for (auto style : {Pen::Style::Solid, Pen::Style::Dash}) {
+        std::vector<uint32_t> pixels(20 * 20, 0);
+        render::RasterCanvas canvas(pixels.data(), 20, 20, 20 * 4);
+        Path dot;
+        dot.points = {{7.5, 9.5}};
+        dot.close(false);
+        canvas.strokePath(dot, Pen{.style = style}, {}, Rop2::CopyPen);
+        canvas.flush();
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 1) << int(style);
+        EXPECT_EQ(pixels[9 * 20 + 7], 0xFF000000u) << int(style);
+    }
 }
 
 TEST(RasterCanvas, text_sits_on_its_reference_point_as_the_alignment_says) {
