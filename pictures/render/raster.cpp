@@ -60,30 +60,44 @@ bool unpremultiply(uint32_t* pixels, size_t count) {
     return alpha;
 }
 
-Result<Image> renderMetafile(const wmf::Metafile& metafile, int width, int height, wmf::PlayReport* report) {
+Result<CanvasSize> canvasSize(int naturalWidth, int naturalHeight, int width, int height) {
     if (width < 0 || height < 0) return Error{ErrorKind::Unsupported, "a picture size cannot be negative"};
     if (width == 0 && height == 0) {
-        width = metafile.width(), height = metafile.height();
+        width = naturalWidth, height = naturalHeight;
     } else if (width == 0) {
-        width =
-            std::max(1, int(std::lround(double(height) * metafile.width() / std::max(1, metafile.height()))));
+        width = std::max(1, int(std::lround(double(height) * naturalWidth / std::max(1, naturalHeight))));
     } else if (height == 0) {
-        height =
-            std::max(1, int(std::lround(double(width) * metafile.height() / std::max(1, metafile.width()))));
+        height = std::max(1, int(std::lround(double(width) * naturalHeight / std::max(1, naturalWidth))));
     }
     if (width <= 0 || height <= 0) width = height = 1;
     if (!pixelCountFits(uint64_t(width), uint64_t(height)) || width > kMaxCanvasSide ||
         height > kMaxCanvasSide)
         return tooManyPixels(uint64_t(width), uint64_t(height));
-    Image image;
-    image.width = width, image.height = height;
+    return CanvasSize{width, height};
+}
+
+Result<std::shared_ptr<uint32_t[]>> clearPixels(CanvasSize size) {
+    const size_t count = size_t(size.width) * size_t(size.height);
+    std::shared_ptr<uint32_t[]> pixels;
     try {
-        image.pixels = allocatePixels(size_t(width) * size_t(height));
+        pixels = allocatePixels(count);
     } catch (const std::bad_alloc&) {
         return Error{ErrorKind::TooManyPixels,
-                     "not enough memory for a picture of " + sizeText(width, height) + " pixels"};
+                     "not enough memory for a picture of " + sizeText(size.width, size.height) + " pixels"};
     }
-    std::memset(image.pixels.get(), 0, size_t(width) * size_t(height) * 4);
+    std::memset(pixels.get(), 0, count * 4);
+    return pixels;
+}
+
+Result<Image> renderMetafile(const wmf::Metafile& metafile, int width, int height, wmf::PlayReport* report) {
+    const Result<CanvasSize> size = canvasSize(metafile.width(), metafile.height(), width, height);
+    if (!size) return size.error();
+    width = size.value().width, height = size.value().height;
+    Result<std::shared_ptr<uint32_t[]>> pixels = clearPixels(size.value());
+    if (!pixels) return pixels.error();
+    Image image;
+    image.width = width, image.height = height;
+    image.pixels = std::move(pixels).value();
     wmf::PlayReport played;
     {
         RasterCanvas canvas(image.pixels.get(), width, height, width * 4);

@@ -8,6 +8,7 @@
 #include "pictures/wmf/player.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace orvane::pictures::render {
 
@@ -40,6 +41,16 @@ class RasterCanvas final : private detail::RasterTarget, public CairoCanvas {
     // Makes every drawing so far visible in the pixels.
     void flush();
 };
+
+struct CanvasSize {
+    int width = 0, height = 0;
+};
+// The size a picture of natural size is drawn at when asked for width x height: 0 x 0 its natural size, one
+// of them 0 that side from the other with the aspect kept, never below 1 x 1. Errors: Unsupported for a
+// negative side, TooManyPixels past kMaxPixels or kMaxCanvasSide.
+Result<CanvasSize> canvasSize(int naturalWidth, int naturalHeight, int width, int height);
+// Transparent pixels for a canvas of that size; TooManyPixels when the memory is not there.
+Result<std::shared_ptr<uint32_t[]>> clearPixels(CanvasSize size);
 
 // The metafile's frame drawn onto a transparent image of width x height device pixels (0 x 0: its natural
 // size; one of them 0: that side from the other, the aspect kept). Errors: TooManyPixels past kMaxPixels or

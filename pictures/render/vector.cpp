@@ -1,16 +1,12 @@
 #include "pictures/render/vector.h"
 
-#include "pictures/limits.h"
 #include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
-#include <cmath>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -168,18 +164,9 @@ Status writeVector(const Picture& picture, VectorFormat format, int width, int h
                    wmf::PlayReport* report) {
     const int naturalWidth = picture.metafile ? picture.metafile->width() : picture.width;
     const int naturalHeight = picture.metafile ? picture.metafile->height() : picture.height;
-    if (width < 0 || height < 0) return Error{ErrorKind::Unsupported, "a picture size cannot be negative"};
-    if (width == 0 && height == 0) {
-        width = naturalWidth, height = naturalHeight;
-    } else if (width == 0) {
-        width = std::max(1, int(std::lround(double(height) * naturalWidth / std::max(1, naturalHeight))));
-    } else if (height == 0) {
-        height = std::max(1, int(std::lround(double(width) * naturalHeight / std::max(1, naturalWidth))));
-    }
-    if (width <= 0 || height <= 0) width = height = 1;
-    if (!pixelCountFits(uint64_t(width), uint64_t(height)) || width > kMaxCanvasSide ||
-        height > kMaxCanvasSide)
-        return tooManyPixels(uint64_t(width), uint64_t(height));
+    const Result<CanvasSize> size = canvasSize(naturalWidth, naturalHeight, width, height);
+    if (!size) return size.error();
+    width = size.value().width, height = size.value().height;
 
     Sink out{&sink};
     cairo_surface_t* surface = nullptr;
@@ -200,15 +187,12 @@ Status writeVector(const Picture& picture, VectorFormat format, int width, int h
         std::shared_ptr<uint32_t[]> pixels;
         std::optional<RasterCanvas> shadow;
         if (probe.needsPixels) {
-            try {
-                pixels = allocatePixels(size_t(width) * size_t(height));
-            } catch (const std::bad_alloc&) {
-                failure = Error{ErrorKind::TooManyPixels,
-                                "not enough memory for a picture of " + sizeText(width, height) + " pixels"};
-            }
-            if (pixels) {
-                std::memset(pixels.get(), 0, size_t(width) * size_t(height) * 4);
+            Result<std::shared_ptr<uint32_t[]>> cleared = clearPixels(size.value());
+            if (cleared) {
+                pixels = std::move(cleared).value();
                 shadow.emplace(pixels.get(), width, height, width * 4);
+            } else {
+                failure = cleared.error();
             }
         }
         if (!failure) {
