@@ -1,7 +1,9 @@
 // The shared metafiles from the wild, each loaded as the program loads it, played to the end and drawn at
 // the size of LibreOffice's rendering beside it, then compared with that rendering (similarity.h).
 
+#include "pictures/load.h"
 #include "pictures/qt/qt_pictures.h"
+#include "pictures/render/raster.h"
 #include "pictures/wmf/player.h"
 #include "pictures/wmf/recording_canvas.h"
 #include "similarity.h"
@@ -64,7 +66,10 @@ TEST(MetafileConformance, shared_metafiles_draw_whole_and_like_libreoffice) {
         const QImage reference(QString::fromStdString(png.string()));
         if (reference.isNull()) continue;
         PlayReport drawnReport;
-        const QImage drawn = qt::renderMetafile(*picture.metafile, reference.size(), &drawnReport);
+        const auto rendered =
+            render::renderMetafile(*picture.metafile, reference.width(), reference.height(), &drawnReport);
+        ASSERT_TRUE(rendered.ok()) << name << ": " << rendered.error().message;
+        const QImage drawn = qt::toQImage(rendered.value());
         ASSERT_EQ(drawn.size(), reference.size()) << name;
         EXPECT_TRUE(drawnReport.complete) << name;
         const double score = test::difference(drawn, reference);

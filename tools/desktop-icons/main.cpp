@@ -4,6 +4,7 @@
 // is pixel art, so it is enlarged by whole pixels (nearest neighbour) and only then smoothed down to a size
 // that is not a multiple of its own: 128 and 256 stay crisp, 48 is 64 smoothed down, 16 is 32 smoothed down.
 
+#include "pictures/load.h"
 #include "pictures/qt/qt_pictures.h"
 
 #include <QDir>
