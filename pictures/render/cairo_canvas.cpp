@@ -346,6 +346,12 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+// A face file as the font asks for it: what the file lacks of bold and italic is synthesised.
+const LoadedFace* loadFaceFile(const FaceFile& file, int weight, bool italic) {
+    if (file.path.empty()) return nullptr;
+    return loadFace(file.path, file.index, wantsBold(weight) && !file.bold, italic && !file.italic);
+}
+
 } // namespace
 
 struct CairoCanvas::Resolved {
@@ -359,6 +365,14 @@ struct CairoCanvas::Resolved {
     // scaled up.
     double unit = 1;
     cairo_scaled_font_t* measure[2] = {nullptr, nullptr};
+
+    Resolved() = default;
+    Resolved(const Resolved&) = delete;
+    Resolved& operator=(const Resolved&) = delete;
+    ~Resolved() {
+        for (cairo_scaled_font_t* sf : measure)
+            if (sf) cairo_scaled_font_destroy(sf);
+    }
 };
 
 uint32_t premultiplied(uint32_t p) {
@@ -380,9 +394,7 @@ CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* im
     : cr_(cr), width_(width), height_(height), image_(image) {}
 
 CairoCanvas::~CairoCanvas() {
-    for (auto& [key, r] : fonts_)
-        for (cairo_scaled_font_t* sf : r->measure)
-            if (sf) cairo_scaled_font_destroy(sf);
+    fonts_.clear(); // their scaled fonts before the options they were made with
     if (fontOptions_) cairo_font_options_destroy(fontOptions_);
 }
 
@@ -714,19 +726,12 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
                             std::to_string(font.pitchAndFamily) + '/' + std::to_string(font.height) +
                             (font.cellHeight ? "c/" : "/") + std::to_string(font.width);
     if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
-    if (fonts_.size() > 512) {
-        for (auto& [k, r] : fonts_)
-            for (cairo_scaled_font_t* sf : r->measure)
-                if (sf) cairo_scaled_font_destroy(sf);
-        fonts_.clear();
-    }
+    if (fonts_.size() > 512) fonts_.clear();
     auto r = std::make_unique<Resolved>();
     r->weight = font.weight;
     r->italic = font.italic;
-    const FaceFile file = standInFace(font.face, font.weight, font.italic, font.pitchAndFamily);
-    if (!file.path.empty())
-        r->faces[0] =
-            loadFace(file.path, file.index, font.weight >= 600 && !file.bold, font.italic && !file.italic);
+    r->faces[0] = loadFaceFile(standInFace(font.face, font.weight, font.italic, font.pitchAndFamily),
+                               font.weight, font.italic);
     if (!r->faces[0]) {
         r->faces[0] = fallback(*r);
         r->faces[1] = nullptr;
@@ -754,10 +759,7 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
 const LoadedFace* CairoCanvas::fallback(Resolved& r) {
     if (!r.triedFallback) {
         r.triedFallback = true;
-        const FaceFile file = fallbackFace(r.weight, r.italic);
-        if (!file.path.empty())
-            r.faces[1] =
-                loadFace(file.path, file.index, r.weight >= 600 && !file.bold, r.italic && !file.italic);
+        r.faces[1] = loadFaceFile(fallbackFace(r.weight, r.italic), r.weight, r.italic);
     }
     return r.faces[1];
 }

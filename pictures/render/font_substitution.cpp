@@ -117,10 +117,6 @@ std::string lowerTrimmed(std::string_view s) {
     return out;
 }
 
-bool wantsBold(int weight) {
-    return weight >= 600;
-}
-
 // fontconfig's best match, as Qt asks it: the name, then the generic family for the pitch and family bits.
 FaceFile fontconfigMatch(const std::string& family, const char* generic, int weight, bool italic) {
     static std::mutex mutex;
@@ -186,6 +182,10 @@ FaceFile fromFamily(const Family& family, int weight, bool italic, const char* g
 }
 
 } // namespace
+
+bool wantsBold(int weight) {
+    return weight >= 600;
+}
 
 FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pitchAndFamily) {
     const std::string name = lowerTrimmed(face);

@@ -16,6 +16,9 @@ struct FaceFile {
     bool bold = false, italic = false; // what the file itself is, so that the rest can be synthesised
 };
 
+// Whether a weight asks for a bold face, as Windows picks them (FW_SEMIBOLD and up).
+bool wantsBold(int weight);
+
 // The file for a face as Windows would pick it by name, weight (bold from 600), italic and, for a nameless
 // face, the family bits of lfPitchAndFamily.
 FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pitchAndFamily);
