@@ -578,11 +578,8 @@ void CairoCanvas::fillPath(const Path& path, FillRule rule, const Brush& brush, 
     draw(rop, x0, y0, x1, y1, [&](cairo_t* c) { fillOn(c, path, rule, brush, bk); });
 }
 
-// Wider than this, a pen only covers the canvas from points farther out than any frame reaches; holding it
-// here keeps the stroker's round joins from costing without bound.
 double CairoCanvas::penWidth(const Pen& pen) const {
-    if (pen.cosmetic) return 1;
-    return std::clamp(pen.width, 1.0, 4.0 * (width_ + height_) + 1024);
+    return heldPenWidth(pen, width_, height_);
 }
 
 void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const Background& bk) {

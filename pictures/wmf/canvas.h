@@ -97,6 +97,15 @@ struct Pen {
     bool cosmetic = true; // one pixel wide whatever the scale (drawn without antialiasing, as GDI draws)
 };
 
+// The width a canvas of width x height draws a pen at, in its pixels: a cosmetic pen one pixel; a wider pen
+// than four times the canvas's size only covers it from points farther out than any frame reaches, so it
+// is held there, keeping the stroker's round joins from costing without bound.
+inline double heldPenWidth(const Pen& pen, int canvasWidth, int canvasHeight) {
+    if (pen.cosmetic) return 1;
+    const double most = 4.0 * (double(canvasWidth) + canvasHeight) + 1024;
+    return pen.width < 1 ? 1 : pen.width > most ? most : pen.width;
+}
+
 struct Brush {
     enum class Kind : uint8_t { Null, Solid, Hatched, Pattern };
     // HS_HORIZONTAL ... HS_DIAGCROSS

@@ -110,9 +110,7 @@ uint64_t Player::fillWork(const Path& path) const {
 }
 
 uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
-    // The raster canvas holds a pen to about four times the canvas's size; wider covers it all anyway.
-    const double width =
-        pen.cosmetic ? 1 : std::min(pen.width, 4.0 * (canvas_.width() + canvas_.height()) + 1024);
+    const double width = heldPenWidth(pen, canvas_.width(), canvas_.height());
     const WorkBox box = workBox(width);
     double lines = 0, pixels = 0;
     uint32_t begin = 0;
