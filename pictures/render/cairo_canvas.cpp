@@ -304,8 +304,8 @@ cairo_surface_t* hatchTile(Brush::Hatch hatch, Rgb color, const Background& bk) 
 
 const cairo_user_data_key_t kKeepPixels{};
 
-// An opaque surface over an image's pixels (Windows ignores a bitmap's fourth byte here), keeping them alive
-// as long as Cairo holds the surface (a PDF surface holds it until the page is done).
+} // namespace
+
 cairo_surface_t* opaqueSurface(const Image& image) {
     auto* keep = new std::shared_ptr<uint32_t[]>(image.pixels);
     cairo_surface_t* s =
@@ -317,6 +317,8 @@ cairo_surface_t* opaqueSurface(const Image& image) {
         delete keep;
     return s;
 }
+
+namespace {
 
 // A premultiplied pixel scaled by a / 255.
 uint32_t scaled(uint32_t p, uint32_t a) {

@@ -22,6 +22,11 @@ struct LoadedFace;
 uint32_t premultiplied(uint32_t straight);
 uint32_t unpremultiplied(uint32_t premultiplied);
 
+// An opaque surface over an image's own pixels (Windows ignores a bitmap's fourth byte where it has no
+// alpha), keeping them alive as long as Cairo holds the surface (a PDF surface holds it until the page is
+// done).
+cairo_surface_t* opaqueSurface(const Image& image);
+
 // The pixels a drawing changed, for an output that shows such a drawing as pixels: premultiplied ARGB, 0
 // where the drawing left the pixel as it was.
 struct Patch {

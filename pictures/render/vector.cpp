@@ -132,22 +132,26 @@ cairo_status_t writeTo(void* closure, const unsigned char* data, unsigned int le
 // A bitmap or icon laid over the whole page.
 void drawPicture(cairo_t* cr, const Image& image, int width, int height) {
     if (!image.pixels || image.width <= 0 || image.height <= 0) return;
-    cairo_surface_t* s = cairo_image_surface_create(image.hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                                    image.width, image.height);
+    // An opaque picture is embedded from its own pixels; one with alpha through a premultiplied copy.
+    cairo_surface_t* s = image.hasAlpha
+                             ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height)
+                             : opaqueSurface(image);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return;
     }
-    cairo_surface_flush(s);
-    auto* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < image.height; ++y) {
-        const uint32_t* from = image.pixels.get() + size_t(y) * size_t(image.width);
-        auto* to = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < image.width; ++x)
-            to[x] = image.hasAlpha ? premultiplied(from[x]) : from[x] | 0xFF000000u;
+    if (image.hasAlpha) {
+        cairo_surface_flush(s);
+        auto* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < image.height; ++y) {
+            const uint32_t* from = image.pixels.get() + size_t(y) * size_t(image.width);
+            auto* to = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+            for (int x = 0; x < image.width; ++x)
+                to[x] = premultiplied(from[x]);
+        }
+        cairo_surface_mark_dirty(s);
     }
-    cairo_surface_mark_dirty(s);
     cairo_save(cr);
     cairo_scale(cr, double(width) / image.width, double(height) / image.height);
     cairo_set_source_surface(cr, s, 0, 0);
