@@ -40,8 +40,6 @@ bool pixelAligned(const Path& path) {
     return true;
 }
 
-using Box = BoxF;
-
 // Sutherland-Hodgman against one edge of the box. For points inside the box the winding number is kept, so
 // both fill rules give the same pixels there.
 template <class Inside, class Cross>
@@ -56,7 +54,7 @@ void clipEdge(const std::vector<PointF>& in, std::vector<PointF>& out, Inside in
     }
 }
 
-void clipPolygon(std::vector<PointF>& poly, const Box& box) {
+void clipPolygon(std::vector<PointF>& poly, const BoxF& box) {
     std::vector<PointF> tmp;
     auto atX = [](const PointF& a, const PointF& b, double x) {
         const double t = (x - a.x) / (b.x - a.x);
@@ -80,14 +78,14 @@ void clipPolygon(std::vector<PointF>& poly, const Box& box) {
         [&](const PointF& a, const PointF& b) { return atY(a, b, box.y1); });
 }
 
-bool allInside(const Path& path, const Box& box) {
+bool allInside(const Path& path, const BoxF& box) {
     for (const PointF& p : path.points)
         if (!box.holds(p)) return false;
     return true;
 }
 
 // The path for a fill, every subpath closed.
-void fillGeometry(cairo_t* c, const Path& path, const Box& box) {
+void fillGeometry(cairo_t* c, const Path& path, const BoxF& box) {
     const bool inside = allInside(path, box);
     std::vector<PointF> poly;
     uint32_t begin = 0;
@@ -116,7 +114,7 @@ void fillGeometry(cairo_t* c, const Path& path, const Box& box) {
 
 // The path for a stroke, shifted by offset; a subpath of one point is a dot of a wide pen (a cosmetic pen's
 // dots are filled pixels, drawn after the stroke).
-void strokeGeometry(cairo_t* c, const Path& path, const Box& box, double offset, bool cosmetic) {
+void strokeGeometry(cairo_t* c, const Path& path, const BoxF& box, double offset, bool cosmetic) {
     const bool inside = allInside(path, box);
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
@@ -183,7 +181,7 @@ void addCosmeticSegment(cairo_t* c, PointF a, PointF b) {
     cairo_close_path(c);
 }
 
-void cosmeticGeometry(cairo_t* c, const Path& path, const Box& box) {
+void cosmeticGeometry(cairo_t* c, const Path& path, const BoxF& box) {
     const bool inside = allInside(path, box);
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
@@ -605,7 +603,7 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
         cairo_set_tolerance(c, std::max(0.1, width / 4000));
     }
     const double margin = kFillMargin + 2 * width;
-    const Box box{-margin, -margin, width_ + margin, height_ + margin};
+    const BoxF box{-margin, -margin, width_ + margin, height_ + margin};
     const double offset = pen.cosmetic ? 0.5 : 0;
     const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
     cairo_new_path(c);

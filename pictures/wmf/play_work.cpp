@@ -53,9 +53,9 @@ uint64_t units(double work) {
 
 } // namespace
 
-Player::WorkBox Player::workBox(double grow) const {
-    WorkBox box{-kMargin - grow, -kMargin - grow, canvas_.width() + kMargin + grow,
-                canvas_.height() + kMargin + grow};
+BoxF Player::workBox(double grow) const {
+    BoxF box{-kMargin - grow, -kMargin - grow, canvas_.width() + kMargin + grow,
+             canvas_.height() + kMargin + grow};
     if (dc_.clip) {
         const IRect b = dc_.clip->bounds();
         box.x0 = std::max(box.x0, b.x0 - grow), box.y0 = std::max(box.y0, b.y0 - grow);
@@ -66,7 +66,7 @@ Player::WorkBox Player::workBox(double grow) const {
 
 // Pixels are only filled on the canvas (and within the clip); its margin has none.
 uint64_t Player::areaWork(double x0, double y0, double x1, double y1, double perPixel) const {
-    WorkBox box{0, 0, double(canvas_.width()), double(canvas_.height())};
+    BoxF box{0, 0, double(canvas_.width()), double(canvas_.height())};
     if (dc_.clip) {
         const IRect b = dc_.clip->bounds();
         box = {std::max(box.x0, double(b.x0)), std::max(box.y0, double(b.y0)), std::min(box.x1, double(b.x1)),
@@ -79,7 +79,7 @@ uint64_t Player::areaWork(double x0, double y0, double x1, double y1, double per
 }
 
 uint64_t Player::fillWork(const Path& path) const {
-    const WorkBox box = workBox(0);
+    const BoxF box = workBox(0);
     double lines = 0, travel = 0;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     uint32_t begin = 0;
@@ -111,7 +111,7 @@ uint64_t Player::fillWork(const Path& path) const {
 
 uint64_t Player::strokeWork(const Path& path, const Pen& pen) const {
     const double width = heldPenWidth(pen, canvas_.width(), canvas_.height());
-    const WorkBox box = workBox(width);
+    const BoxF box = workBox(width);
     double lines = 0, pixels = 0;
     uint32_t begin = 0;
     for (const Path::Sub& sub : path.subs) {
@@ -151,7 +151,7 @@ uint64_t Player::textWork(const TextRun& run) const {
     // Each glyph is drawn from a cached bitmap, or (large ones) filled as an outline: its box's pixels and
     // about thirty edges down its height.
     const double h = run.font.height + run.font.width;
-    const WorkBox box = workBox(h);
+    const BoxF box = workBox(h);
     double work = 0;
     for (const PointF& o : run.origins) {
         work += kGlyphWork;

@@ -99,14 +99,10 @@ class Player {
     // ---- the record dispatch (player.cpp) ----
     void play(const Record& rec);
 
-  public:
+    // ---- what drawing costs (play_work.cpp) ----
     // The box, in canvas pixels, inside which the rasteriser works: the canvas with a margin, within the
     // clip's bounds, grown by a pen's reach.
-    using WorkBox = BoxF;
-
-  private:
-    // ---- what drawing costs (play_work.cpp) ----
-    WorkBox workBox(double grow) const;
+    BoxF workBox(double grow) const;
     uint64_t areaWork(double x0, double y0, double x1, double y1, double perPixel) const;
     uint64_t fillWork(const Path& path) const;
     uint64_t strokeWork(const Path& path, const Pen& pen) const;
