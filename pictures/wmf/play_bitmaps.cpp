@@ -84,6 +84,25 @@ RectF sourceRect(const DibInfo& info, const Image& image, double xs, double ys, 
     return {xs, ys, ws, hs};
 }
 
+// GDI takes only the part of a source rectangle that lies on the bitmap, and the matching part of the
+// destination: a source larger than the bitmap leaves the rest of the destination as it was, rather than
+// spreading the bitmap's edge pixels over it. Each axis is cut along the line from one corner to the other,
+// so a mirrored source or destination keeps its direction. False when nothing of the source is on the bitmap.
+bool clipToBitmap(RectF& src, RectF& dst, int width, int height) {
+    auto axis = [](double& s, double& sw, double& d, double& dw, double side) {
+        if (sw == 0) return false;
+        double t0 = (0 - s) / sw, t1 = (side - s) / sw;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+        if (!(t0 < t1)) return false;
+        s += t0 * sw, d += t0 * dw;
+        sw *= t1 - t0, dw *= t1 - t0;
+        return true;
+    };
+    return axis(src.x, src.width, dst.x, dst.width, width) &&
+           axis(src.y, src.height, dst.y, dst.height, height);
+}
+
 // The pixel size a PNG (its IHDR) or a JPEG (its first frame header) states, read before it is decoded so
 // that the player's cap holds whatever the DIB's own header says; nothing when it cannot be read.
 std::optional<uint64_t> embeddedPixels(std::span<const uint8_t> data, bool jpeg) {
@@ -178,13 +197,14 @@ std::vector<uint8_t> ddbToDib(ByteCursor& c, Rgb zeroColor, Rgb oneColor) {
 // A bitmap drawn with a raster operation: exact where the operation is one of source and destination (or
 // of pattern and destination); MERGECOPY and PATPAINT fold a solid brush into the source first; any other
 // that uses both source and pattern is drawn as SRCCOPY, the nearest the canvas can.
-void Player::blit(const Image& image, RectF src, const RectF& dst, uint32_t rop) {
+void Player::blit(const Image& image, RectF src, RectF dst, uint32_t rop) {
     const uint8_t rop3 = gdi::rop3Of(rop);
     if (auto op = patternOnly(rop3)) {
         fillRect(normalized(dst), canvasBrush(), *op);
         return;
     }
     if (!image.pixels || !reachCanvas()) return;
+    if (!clipToBitmap(src, dst, image.width, image.height)) return;
     const auto plain = sourceOnly(rop3);
     if (!spend(imageWork(dst, plain ? *plain : Rop2::CopyPen))) return;
     applyClip();

@@ -226,7 +226,7 @@ class Player {
     void extFloodFill(ByteCursor& c);
 
     // ---- bitmaps and raster operations (play_bitmaps.cpp) ----
-    void blit(const Image& image, RectF src, const RectF& dst, uint32_t rop);
+    void blit(const Image& image, RectF src, RectF dst, uint32_t rop);
     std::optional<Image> decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info);
     RectF destRect(double x, double y, double w, double h) const;
     struct BltHeader {

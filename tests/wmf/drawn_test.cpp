@@ -151,5 +151,50 @@ TEST(MetafileDrawn, symbol_multiply_and_not_signs_are_the_glyphs_of_those_names)
     EXPECT_EQ(played, byName);
 }
 
+TEST(MetafileDrawn, a_blit_source_larger_than_its_bitmap_draws_only_the_bitmap) {
+    // The 4 x 4 red bitmap through a source of 100 x 100 onto 100 x 100: its 16 pixels at scale 1, the rest
+    // of the destination untouched. A DIB counts its source from the bottom row, a device bitmap from the
+    // top.
+    using test::BlitRecord;
+    struct Case {
+        BlitRecord record;
+        test::BlitBox source, dest;
+        int x0, y0, x1, y1; // where the red lands
+    } cases[] = {
+        {BlitRecord::StretchDib, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 96, 4, 100},
+        {BlitRecord::DibStretchBlt, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 96, 4, 100},
+        {BlitRecord::DibBitBlt, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 96, 4, 100},
+        {BlitRecord::SetDibToDev, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 96, 4, 100},
+        {BlitRecord::BitBlt, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 0, 4, 4},
+        {BlitRecord::StretchBlt, {0, 0, 100, 100}, {0, 0, 100, 100}, 0, 0, 4, 4},
+        // Stretched: the source of 8 x 8 is drawn at 12.5 pixels a pixel, its bitmap's quarter of it too.
+        {BlitRecord::StretchDib, {0, 0, 8, 8}, {0, 0, 100, 100}, 0, 50, 50, 100},
+        // Mirrored by a destination drawn right to left: the bitmap lands at the right.
+        {BlitRecord::StretchDib, {0, 0, 100, 100}, {100, 0, -100, 100}, 96, 96, 100, 100},
+        // A source starting before the bitmap: the part on the bitmap, offset as far into the destination.
+        {BlitRecord::StretchBlt, {-10, -20, 100, 100}, {0, 0, 100, 100}, 10, 20, 14, 24},
+    };
+    for (const Case& c : cases) {
+        const char* name = test::blitRecordName(c.record);
+        auto mf = parseMetafile(test::redSquareBlit(c.record, c.source, c.dest));
+        ASSERT_TRUE(mf.ok()) << name;
+        auto rendered = render::renderMetafile(*mf.value(), 100, 100);
+        ASSERT_TRUE(rendered.ok()) << name;
+        const Image& image = rendered.value();
+        int red = 0, other = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t v = at(image, x, y);
+                const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                if (inside && v == 0xFFFF0000u)
+                    ++red;
+                else if (!inside && v != 0)
+                    ++other;
+            }
+        EXPECT_EQ(red, (c.x1 - c.x0) * (c.y1 - c.y0)) << name << " from " << c.source.width;
+        EXPECT_EQ(other, 0) << name << " from " << c.source.width;
+    }
+}
+
 } // namespace
 } // namespace orvane::pictures::wmf

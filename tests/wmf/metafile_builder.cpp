@@ -148,4 +148,62 @@ std::vector<uint8_t> polygonOfEdges(int points, bool star) {
     return buildMetafile(build);
 }
 
+std::vector<uint8_t> redSquareBlit(BlitRecord record, BlitBox source, BlitBox dest) {
+    constexpr uint32_t kSrcCopy = 0x00CC0020;
+    const std::vector<uint16_t> rop = {uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16)};
+    const std::vector<uint8_t> red = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+    const auto dib = bytesToWords(makeDib(4, 4, 24, {}, {red, red, red, red}));
+    // BITMAP16: type, width, height, width in bytes, planes and bits per pixel, then the rows.
+    std::vector<uint16_t> ddb = {0, 4, 4, 12, 1 | 24 << 8};
+    for (int y = 0; y < 4; ++y) {
+        const auto row = bytesToWords(red);
+        ddb.insert(ddb.end(), row.begin(), row.end());
+    }
+    const std::vector<uint16_t> srcSize = {w(source.height), w(source.width)};
+    const std::vector<uint16_t> srcAt = {w(source.y), w(source.x)};
+    const std::vector<uint16_t> dst = {w(dest.height), w(dest.width), w(dest.y), w(dest.x)};
+    Build build{{}, Placeable{0, 0, 100, 100, 96}};
+    Rec blit;
+    switch (record) {
+    case BlitRecord::StretchDib:
+        blit = {0x0F43, cat({rop, {0}, srcSize, srcAt, dst, dib})};
+        break;
+    case BlitRecord::DibStretchBlt:
+        blit = {0x0B41, cat({rop, srcSize, srcAt, dst, dib})};
+        break;
+    case BlitRecord::DibBitBlt:
+        blit = {0x0940, cat({rop, srcAt, dst, dib})};
+        break;
+    case BlitRecord::SetDibToDev:
+        blit = {0x0D33, cat({{0, 4, 0}, srcAt, dst, dib})}; // usage, scans, first scan
+        break;
+    case BlitRecord::BitBlt:
+        blit = {0x0922, cat({rop, srcAt, dst, ddb})};
+        break;
+    case BlitRecord::StretchBlt:
+        blit = {0x0B23, cat({rop, srcSize, srcAt, dst, ddb})};
+        break;
+    }
+    build.records.push_back(std::move(blit));
+    return buildMetafile(build);
+}
+
+const char* blitRecordName(BlitRecord record) {
+    switch (record) {
+    case BlitRecord::StretchDib:
+        return "StretchDIBits";
+    case BlitRecord::DibStretchBlt:
+        return "DIBStretchBlt";
+    case BlitRecord::DibBitBlt:
+        return "DIBBitBlt";
+    case BlitRecord::SetDibToDev:
+        return "SetDIBitsToDevice";
+    case BlitRecord::BitBlt:
+        return "BitBlt";
+    case BlitRecord::StretchBlt:
+        return "StretchBlt";
+    }
+    return "";
+}
+
 } // namespace orvane::pictures::wmf::test

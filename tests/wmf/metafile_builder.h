@@ -56,4 +56,14 @@ std::vector<uint8_t> stretchedPolygons(int count, int points = 62);
 // all cross each other, or a comb of upright teeth with as many edges side by side.
 std::vector<uint8_t> polygonOfEdges(int points, bool star);
 
+// A 4 x 4 red bitmap blitted onto a placeable picture of 100 x 100 (at 96 units per inch) with the
+// given source rectangle and destination, by one of the records that carry a bitmap: a bottom-up DIB, or for
+// BitBlt and StretchBlt a top-down device bitmap. Records without a source size take the destination's.
+enum class BlitRecord { StretchDib, DibStretchBlt, DibBitBlt, SetDibToDev, BitBlt, StretchBlt };
+struct BlitBox {
+    int x, y, width, height;
+};
+std::vector<uint8_t> redSquareBlit(BlitRecord record, BlitBox source, BlitBox dest);
+const char* blitRecordName(BlitRecord record);
+
 } // namespace orvane::pictures::wmf::test
