@@ -79,8 +79,9 @@ class Metafile {
     std::vector<Record> records_; // spans into bytes_
 };
 
-// A standard metafile's extent of at least this many square units (signs ignored) is in twips.
-inline constexpr double kTwipsArea = 1024.0 * 1024.0;
+// A standard metafile's extent of at least this many square units (signs ignored) is in twips: at one unit a
+// pixel it would be larger than any screen, while ordinary drawings (a schematic of 1276 x 869) stay at one.
+inline constexpr double kTwipsArea = 4096.0 * 4096.0;
 inline constexpr double kTwipsPerPixel = 1440.0 / kScreenDpi;
 
 // True when the bytes start like a metafile (placeable key, or a standard header).

@@ -136,15 +136,16 @@ TEST(MetafileReading, natural_size_of_a_standard_file_is_its_window_extent_or_it
     EXPECT_EQ(wide->frame().width, 32000);
 }
 
-TEST(MetafileReading, a_standard_extent_of_a_million_square_units_or_more_is_in_twips) {
+TEST(MetafileReading, a_standard_extent_of_4096_squared_units_or_more_is_in_twips) {
     struct Case {
         int extX, extY;
         int width, height;
     } cases[] = {
         {20000, 15000, 1333, 1000}, // 15 units a pixel
         {-32000, 800, 2133, 53},    // signs ignored
-        {1024, 1024, 68, 68},       // the threshold itself
-        {1023, 1024, 1023, 1024},   // just below: one unit a pixel
+        {4096, 4096, 273, 273},     // the threshold itself
+        {4095, 4096, 4095, 4096},   // just below: one unit a pixel
+        {1276, 869, 1276, 869},     // an ordinary schematic
         {2000, 100, 2000, 100},
     };
     for (const Case& c : cases) {
