@@ -14,6 +14,16 @@ using namespace dib;
 
 namespace dib {
 
+bool compressed(const Header& h) {
+    return h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
+           h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D;
+}
+
+uint64_t uncompressedBytes(const Header& h) {
+    // The last row's padding may be missing: some writers leave it out and Windows shows the picture.
+    return rowStride(h) * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.info.bitCount) + 7) / 8;
+}
+
 Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<const uint8_t> bits,
                          const Codecs& codecs) {
     if (h.compression == Compression::Jpeg || h.compression == Compression::Png) {
@@ -30,14 +40,8 @@ Result<Image> decodeBits(const Header& h, const Palette& palette, std::span<cons
     }
 
     const size_t count = size_t(h.width) * size_t(h.height);
-    const bool compressed = h.compression == Compression::Rle4 || h.compression == Compression::Rle8 ||
-                            h.compression == Compression::Rle24 || h.compression == Compression::Huffman1D;
-    if (!compressed) {
-        // The last row's padding may be missing: some writers leave it out and Windows shows the picture.
-        const uint64_t stride = rowStride(h);
-        const uint64_t needed =
-            stride * uint64_t(h.height - 1) + (uint64_t(h.width) * uint64_t(h.info.bitCount) + 7) / 8;
-        if (bits.size() < needed) return truncated();
+    if (!compressed(h)) {
+        if (bits.size() < uncompressedBytes(h)) return truncated();
     } else {
         if (h.info.sizeImage != 0 && h.info.sizeImage <= bits.size()) bits = bits.first(h.info.sizeImage);
         if (bits.empty()) return truncated();
@@ -136,11 +140,18 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
     const Header& h = header.value();
 
     // bfOffBits says where the bits are; a colour table that would run into them is cut there (OS/2 files
-    // have been written with short tables). A bfOffBits before the table or past the end is ignored.
+    // have been written with short tables). A bfOffBits before the table or past the end is ignored, and so
+    // is one inside the table when the whole of the bits follows the table: writers have put the table's
+    // own offset there (Pillow and Qt read on after the table too).
     const uint64_t tableEnd = h.info.bitsOffset;
     uint64_t bitsAt = tableEnd;
     uint64_t entries = h.info.tableCount;
-    if (offBits >= kFileHeader + h.info.tableOffset && offBits < file.size()) {
+    const bool insideTable = offBits < kFileHeader + tableEnd;
+    const bool bitsFollowTable = !compressed(h) && h.compression != Compression::Jpeg &&
+                                 h.compression != Compression::Png && tableEnd <= dib.size() &&
+                                 dib.size() - tableEnd >= uncompressedBytes(h);
+    if (offBits >= kFileHeader + h.info.tableOffset && offBits < file.size() &&
+        !(insideTable && bitsFollowTable)) {
         bitsAt = offBits - kFileHeader;
         entries = std::min<uint64_t>(h.info.tableCount, (bitsAt - h.info.tableOffset) / h.info.entrySize);
     } else if (tableEnd > dib.size()) {

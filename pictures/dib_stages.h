@@ -47,6 +47,11 @@ Palette readPalette(std::span<const uint8_t> dib, const Header& header, uint64_t
 // Bytes a stored row takes: rows are padded to 4 bytes.
 uint64_t rowStride(const Header& header);
 
+// Run-length or Huffman data, whose length only decoding tells.
+bool compressed(const Header& header);
+// Bytes uncompressed bits take, the last row's padding left out.
+uint64_t uncompressedBytes(const Header& header);
+
 // The pixel stage. `bits` starts at the first pixel byte and runs to the end of the data.
 Result<Image> decodeBits(const Header& header, const Palette& palette, std::span<const uint8_t> bits,
                          const Codecs& codecs);

@@ -310,6 +310,18 @@ TEST(DibFile, a_table_cut_short_by_bf_off_bits_keeps_the_entries_before_it) {
     EXPECT_EQ(pixels(again.value()), (std::vector<uint32_t>{kGreen, kBlack}));
 }
 
+TEST(DibFile, a_bf_off_bits_inside_the_header_or_the_table_starts_the_bits_after_the_table) {
+    // Two entries and one 3-pixel row, its last padding byte missing, as such files end one byte short.
+    DibFixture layout{
+        .width = 3, .height = 1, .bitCount = 8, .palette = {0x0000FF, 0x00FF00}, .bits = {1, 0, 1}};
+    for (int64_t offBits : {0, 20, 14 + 40, 14 + 40 + 4}) {
+        SCOPED_TRACE(offBits);
+        Result<Picture> r = decodeBmpFile(bmpFile(layout, offBits));
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        EXPECT_EQ(pixels(r.value().images.at(0)), (std::vector<uint32_t>{kGreen, kBlue, kGreen}));
+    }
+}
+
 struct BadCase {
     const char* name;
     Bytes bytes;
