@@ -1,6 +1,7 @@
 // BMP files, packed DIBs and icon DIBs: where the stages' inputs lie, and what each entry point returns.
 
 #include "pictures/dib.h"
+#include "pictures/dib_colour.h"
 #include "pictures/dib_stages.h"
 #include "pictures/limits.h"
 #include "pictures/reader.h"
@@ -102,6 +103,21 @@ Result<size_t> packedBitsOffset(const Header& h, size_t size) {
     return size_t(h.info.bitsOffset);
 }
 
+// The bits decoded and shown in sRGB: a paletted picture's table is converted before unpacking, any other
+// picture's pixels after, in place.
+Result<Image> decodeInColour(std::span<const uint8_t> dib, const Header& h, Palette palette,
+                             std::span<const uint8_t> bits, const Codecs& codecs) {
+    const std::unique_ptr<ColourConverter> converter = colourConverter(dib, h);
+    const bool paletted = converter && h.info.bitCount <= 8;
+    if (paletted) convertPalette(*converter, palette);
+    Result<Image> image = decodeBits(h, palette, bits, codecs);
+    if (image && converter && !paletted) {
+        Image& i = image.value();
+        converter->toSrgb(i.pixels.get(), size_t(i.width) * size_t(i.height));
+    }
+    return image;
+}
+
 } // namespace
 
 Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs) {
@@ -110,8 +126,8 @@ Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs
     const Header& h = header.value();
     Result<size_t> bitsAt = packedBitsOffset(h, dib.size());
     if (!bitsAt) return bitsAt.error();
-    const Palette palette = readPalette(dib, h, h.info.tableCount);
-    return decodeBits(h, palette, dib.subspan(bitsAt.value()), codecs);
+    return decodeInColour(dib, h, readPalette(dib, h, h.info.tableCount), dib.subspan(bitsAt.value()),
+                          codecs);
 }
 
 namespace {
@@ -158,8 +174,8 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
         return truncated();
     }
 
-    const Palette palette = readPalette(dib, h, entries);
-    Result<Image> image = decodeBits(h, palette, dib.subspan(size_t(bitsAt)), codecs);
+    Result<Image> image =
+        decodeInColour(dib, h, readPalette(dib, h, entries), dib.subspan(size_t(bitsAt)), codecs);
     if (!image) return image.error();
 
     DecodedFile out{{}, h, bitsAt, entries, bitsAt == tableEnd};

@@ -23,6 +23,10 @@ inline constexpr size_t kCompressedPixelsPerByte = 4096;
 // over the whole picture.
 inline constexpr int kMaxJpegScans = 256;
 
+// An ICC profile inside a bitmap larger than this is not used (real ones are a few KB, a printer's with
+// large tables a few MB): Little CMS would parse and hold all of it.
+inline constexpr size_t kMaxColourProfileBytes = size_t(4) << 20;
+
 // Icon directories hold at most this many entries (the count field is 16 bits anyway).
 inline constexpr size_t kMaxIconEntries = 512;
 

@@ -164,7 +164,11 @@ const QuestionCase kQuestionable[] = {
     {"rgb24png.bmp", "rgb24.png", Verdict::Correct, 0},
     {"rgb24largepal.bmp", "rgb24.png", Verdict::Correct, 0},
     {"rgb24lprof.bmp", "rgb24.png", Verdict::Correct, 0},
-    {"rgb24prof.bmp", "rgb24.png", Verdict::Correct, 0},
+    // Embedded profiles, applied. This one is near sRGB: one level of rounding shows. prof2's swaps red and
+    // green back, and its curve is a plain 2.2 power where sRGB's has a linear toe, so dark levels come out
+    // up to 9 lower than the stored ones the reference shows. The linked one names a file, never opened.
+    {"rgb24prof.bmp", "rgb24.png", Verdict::Correct, 1},
+    {"rgb24prof2.bmp", "rgb24.png", Verdict::Correct, 9},
     {"rgb24rle24.bmp", "pal8.png", Verdict::Correct, 0},
     // One red holds 1690 of 2047 (210.53 of 255): we round to 211, the reference has 210.
     {"rgb32-111110.bmp", "rgb24.png", Verdict::Correct, 1},
@@ -197,15 +201,6 @@ TEST(BmpSuite, every_questionable_file_shows_what_the_notes_accept) {
         EXPECT_GE(d, 0) << "the size differs from " << c.reference;
         EXPECT_LE(d, c.tolerance) << "against " << c.reference;
     }
-}
-
-// The one questionable file left out: its embedded ICC profile swaps red and green back; we show the stored
-// colours, as most viewers do.
-TEST(BmpSuite, an_embedded_colour_profile_is_not_applied) {
-    SKIP_WITHOUT_SUITE();
-    Result<Image> r = decodeSuiteFile(kSuite / "q" / "rgb24prof2.bmp");
-    ASSERT_TRUE(r.ok()) << r.error().message;
-    EXPECT_GT(distance(r.value(), reference("rgb24.png")), 0);
 }
 
 TEST(BmpSuite, every_bad_file_fails_cleanly_or_gives_a_whole_picture) {
