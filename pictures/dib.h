@@ -5,8 +5,9 @@
 // - Pixels that run-length (or Huffman) data never sets are transparent: GDI leaves them untouched.
 // - Uncompressed bits cut short are refused ("the bitmap data is cut short"), as Windows refuses such a
 //   file; only the last row's padding may be missing. Run-length data that stops early ends the bitmap.
-// - 32-bpp BI_RGB uses its fourth byte as alpha only when some pixel's is non-zero (as browsers do); an
-//   alpha mask whose every value is zero is taken as unused; otherwise pictures without alpha are opaque.
+// - 32-bpp BI_RGB uses its fourth byte as alpha only when some pixel's is non-zero (as browsers do); a
+//   32-bit alpha mask whose every value is zero is taken as unused, a 16-bit one is kept as stored (the BMP
+//   Suite's reference); otherwise pictures without an alpha mask are opaque.
 // - Colour table indices past the table give black; channels of any width are scaled to 0..255.
 // - Pictures over kMaxPixels are refused, and so are compressed ones past 16M pixels that have less than
 //   a byte of data per 4096 pixels.

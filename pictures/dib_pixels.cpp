@@ -325,7 +325,10 @@ bool unpackBitfields(const Header& h, std::span<const uint8_t> bits, uint32_t* o
                      blue.widen(blue.raw(v));
         }
     }
-    if (hasAlphaMask && orAlpha == 0) {
+    // An alpha mask whose every value is zero is taken as unused at 32 bits, as browsers do. At 16 bits
+    // the mask is kept as stored, as the BMP Suite's reference pictures (and ImageMagick) show it: such a
+    // header names its alpha bits on purpose, since BI_RGB's 16 bits leave the top one unused, never alpha.
+    if (hasAlphaMask && orAlpha == 0 && h.info.bitCount != 16) {
         for (size_t i = 0, n = size_t(h.width) * size_t(h.height); i < n; ++i)
             out[i] |= kOpaque;
         return false;

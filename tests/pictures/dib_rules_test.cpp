@@ -229,21 +229,83 @@ TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
     EXPECT_TRUE(some.hasAlpha);
 }
 
-TEST(DibAlpha, alpha_mask_gives_alpha_and_an_all_zero_alpha_is_opaque) {
-    DibFixture layout{.headerSize = 124,
-                      .width = 2,
-                      .height = 1,
-                      .bitCount = 16,
-                      .compression = 3,
-                      .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-                      .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})};
-    const Image withAlpha = decodeOk(packedDib(layout));
-    EXPECT_EQ(pixels(withAlpha), (std::vector<uint32_t>{0x00FFFFFF, 0x88FF0000}));
-    EXPECT_TRUE(withAlpha.hasAlpha);
-    layout.bits = rows({{0xFF, 0x0F, 0x00, 0x0F}});
-    const Image zero = decodeOk(packedDib(layout));
-    EXPECT_EQ(pixels(zero), (std::vector<uint32_t>{kWhite, kRed}));
-    EXPECT_FALSE(zero.hasAlpha);
+// An alpha mask's values all zero: transparent at 16 bits, as the BMP Suite's reference shows; unused
+// (opaque) at 32 bits, as browsers take it. Without an alpha mask a picture is opaque.
+TEST(DibAlpha, alpha_mask_gives_alpha_and_all_zero_is_transparent_only_at_16_bits) {
+    struct Case {
+        const char* name;
+        DibFixture layout;
+        std::vector<uint32_t> expected;
+        bool hasAlpha;
+    };
+    const Bytes white16 = rows({{0xFF, 0x0F, 0x00, 0x0F}}); // white, red; alpha 0
+    const Case cases[] = {
+        {"v5_rgb16_alpha",
+         {.headerSize = 124,
+          .width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})},
+         {0x00FFFFFF, 0x88FF0000},
+         true},
+        {"v5_rgb16_all_zero_alpha_is_transparent",
+         {.headerSize = 124,
+          .width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .bits = white16},
+         {0x00FFFFFF, 0x00FF0000},
+         true},
+        {"v3_rgb16_all_zero_alpha_is_transparent",
+         {.headerSize = 56,
+          .width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .bits = white16},
+         {0x00FFFFFF, 0x00FF0000},
+         true},
+        {"alphabitfields_rgb16_all_zero_alpha_is_transparent",
+         {.width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 6,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .bits = white16},
+         {0x00FFFFFF, 0x00FF0000},
+         true},
+        {"v5_rgb16_no_alpha_mask_is_opaque",
+         {.headerSize = 124,
+          .width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0},
+          .bits = white16},
+         {kWhite, kRed},
+         false},
+        {"v5_rgb32_all_zero_alpha_is_opaque",
+         {.headerSize = 124,
+          .width = 1,
+          .height = 1,
+          .bitCount = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+          .bits = {0xFF, 0x03, 0x00, 0x00}},
+         {0xFF0000FF},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = decodeOk(packedDib(c.layout));
+        EXPECT_EQ(pixels(image), c.expected);
+        EXPECT_EQ(image.hasAlpha, c.hasAlpha);
+    }
 }
 
 TEST(DibAlpha, alphabitfields_reads_a_fourth_mask_after_a_40_byte_header) {
