@@ -53,15 +53,34 @@ std::optional<Peek> peekDib(std::span<const uint8_t> data) {
     return peek;
 }
 
+// The bytes a DIB entry takes by its own header: header, colour table, XOR bits and AND mask. Nothing when
+// the header cannot be read or the picture is over the pixel cap.
+std::optional<uint64_t> dibEntryBytes(std::span<const uint8_t> data) {
+    Result<DibInfo> read = readDibInfo(data);
+    if (!read) return std::nullopt;
+    const DibInfo& info = read.value();
+    const uint64_t width = uint64_t(std::llabs(info.width)), rows = info.rows() / 2u;
+    if (!pixelCountFits(width, rows)) return std::nullopt;
+    // Within the cap none of these can overflow: a row is at most 2^28 pixels of 65535 bits.
+    const uint64_t xorStride = (width * info.bitCount + 31) / 32 * 4, andStride = (width + 31) / 32 * 4;
+    return info.bitsOffset + (xorStride + andStride) * rows;
+}
+
 Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry, const Codecs& codecs,
                           uint64_t& pixelBudget) {
     if (entry.offset >= file.size())
         return Error{ErrorKind::Truncated,
                      "the icon data is cut short: an entry starts past the end of the file"};
     // An entry whose stated size runs past the end gets what the file holds; its decoder says if that is
-    // short.
-    const std::span<const uint8_t> data =
-        file.subspan(entry.offset, std::min<size_t>(entry.size, file.size() - entry.offset));
+    // short. A DIB entry whose own header shows it runs past its stated size (cursors have been written with
+    // a size of 8) reads on as far as its header says, when the file holds those bytes: GdkPixbuf and
+    // ImageMagick do the same.
+    const std::span<const uint8_t> rest = file.subspan(entry.offset);
+    uint64_t size = entry.size;
+    if (!isPngStream(rest))
+        if (const std::optional<uint64_t> needed = dibEntryBytes(rest); needed && *needed > size)
+            size = *needed;
+    const std::span<const uint8_t> data = rest.first(size_t(std::min<uint64_t>(size, rest.size())));
 
     const bool png = isPngStream(data);
     const std::optional<Peek> peek = png ? peekPng(data) : peekDib(data);

@@ -278,7 +278,7 @@ TEST(IconBad, entries_pointing_outside_the_file) {
         {"offset far past the end", 0xFFFFFFF0u, {}, false},
         {"offset plus size wraps", 0xFFFFFFFFu, 0xFFFFFFFFu, false},
         {"size past the end, data whole", {}, 0xFFFFFFFFu, true},
-        {"size too small for the bits", {}, 44u, false},
+        {"size too small for the bits, which the file holds", {}, 44u, true},
     };
     for (const Case& c : cases) {
         IconEntrySpec bad = solidEntry(2, 2, 0xFFFF0000);
@@ -299,6 +299,35 @@ TEST(IconBad, entries_pointing_outside_the_file) {
         if (!only.ok()) {
             EXPECT_EQ(only.error().kind, ErrorKind::Truncated) << c.name;
         }
+    }
+}
+
+// Cursors have been written with dwBytesInRes 8: the entry's header tells how far it runs, and its AND mask
+// still applies.
+TEST(IconDecode, an_entry_whose_stated_size_is_short_reads_on_to_what_its_header_needs) {
+    for (int bitCount : {1, 8}) {
+        SCOPED_TRACE(bitCount);
+        IconDibFixture dib;
+        dib.width = 2;
+        dib.height = 2;
+        dib.bitCount = bitCount;
+        dib.palette = {0x000000, 0xFFFFFF};
+        dib.values = {1, 0, 0, 1};
+        dib.masked = {false, true, false, false};
+        IconEntrySpec entry{.data = iconDib(dib), .width = 2, .height = 2, .bitCount = uint16_t(bitCount)};
+        entry.size = 8;
+        const std::vector<uint8_t> file = iconFile({entry}, 2);
+        auto result = decodeIcon(file);
+        ASSERT_TRUE(result.ok()) << result.error().message;
+        const Image& image = result.value().full();
+        EXPECT_EQ(pixel(image, 0, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(pixel(image, 1, 0), 0u);
+        EXPECT_EQ(pixel(image, 0, 1), 0xFF000000u);
+        EXPECT_EQ(pixel(image, 1, 1), 0xFFFFFFFFu);
+        // With only the first of the two rows in the file it is still cut short.
+        auto cut = decodeIcon(std::span(file).first(6 + 16 + 40 + 8 + 4)); // directory, header, colours
+        ASSERT_FALSE(cut.ok());
+        EXPECT_EQ(cut.error().kind, ErrorKind::Truncated);
     }
 }
 
