@@ -21,12 +21,13 @@ pictures::Status writeVector(const pictures::Picture& picture, bool pdf, int wid
         height, sink, report);
 }
 
-const Drawing kDrawing{&renderMetafile, &writeVector};
+const DrawingModule kModule{kDrawingAbi, {&renderMetafile, &writeVector}};
 
 } // namespace
 
 } // namespace orvane::render
 
-extern "C" __attribute__((visibility("default"))) const orvane::render::Drawing* orvane_render_drawing() {
-    return &orvane::render::kDrawing;
+extern "C" __attribute__((visibility("default"))) const orvane::render::DrawingModule*
+orvane_render_drawing() {
+    return &orvane::render::kModule;
 }

@@ -1,6 +1,7 @@
 #include "tools/orvane-render/job.h"
 
 #include "pictures/export/png_file.h"
+#include "pictures/limits.h"
 #include "pictures/load.h"
 #include "pictures/scale.h"
 #include "tools/orvane-render/drawing.h"
@@ -8,8 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 namespace orvane::render {
 
@@ -25,11 +29,24 @@ Size fitWithin(Size natural, int side) {
             std::max(1, int(std::lround(natural.height * scale)))};
 }
 
-bool endsWith(const std::string& text, const char* tail) {
-    const std::string_view t(tail);
-    if (text.size() < t.size()) return false;
-    return std::equal(t.begin(), t.end(), text.end() - t.size(),
-                      [](char a, char b) { return a == char(std::tolower(static_cast<unsigned char>(b))); });
+// The whole of the standard input, as a file is read: up to the size a file may have.
+pictures::Result<pictures::Picture> loadStandardInput() {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[size_t(64) << 10];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            return pictures::Error{pictures::ErrorKind::CannotRead,
+                                   std::string("cannot read the standard input: ") + std::strerror(errno)};
+        if (n == 0) break;
+        if (bytes.size() + size_t(n) > pictures::kMaxFileBytes)
+            return pictures::Error{pictures::ErrorKind::FileTooLarge,
+                                   "the standard input is too large (the limit is " +
+                                       std::to_string(pictures::kMaxFileBytes >> 20) + " MB)"};
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return pictures::decodePicture(bytes);
 }
 
 Outcome cannotLoad(std::string message) {
@@ -42,14 +59,21 @@ Outcome cannotWrite(std::string message) {
 
 } // namespace
 
-Format formatOf(const std::string& output) {
-    if (endsWith(output, ".svg")) return Format::Svg;
-    if (endsWith(output, ".pdf")) return Format::Pdf;
-    return Format::Png;
+std::optional<Format> formatOf(const std::string& output) {
+    const std::string name = output.substr(output.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return Format::Png;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "png") return Format::Png;
+    if (extension == "svg") return Format::Svg;
+    if (extension == "pdf") return Format::Pdf;
+    return std::nullopt;
 }
 
 Outcome runJob(const Job& job) {
-    auto loaded = pictures::loadFile(job.input);
+    auto loaded = job.input == "-" ? loadStandardInput() : pictures::loadFile(job.input);
     if (!loaded) return cannotLoad(loaded.error().message);
     const pictures::Picture& picture = loaded.value();
     const Size natural{picture.width, picture.height};
@@ -58,7 +82,7 @@ Outcome runJob(const Job& job) {
     const Drawing* draw = nullptr;
     if (vector || picture.kind == pictures::PictureKind::Metafile) {
         auto module = drawing();
-        if (!module) return cannotLoad(module.error().message);
+        if (!module) return {kNoDrawing, module.error().message, {}};
         draw = module.value();
     }
 
@@ -74,7 +98,9 @@ Outcome runJob(const Job& job) {
         if (!image) return cannotLoad(image.error().message);
     }
 
-    auto file = OutputFile::open(job.output);
+    auto file = job.output == "-" ? pictures::Result<OutputFile>(OutputFile::standardOutput())
+                : job.folder >= 0 ? OutputFile::openIn(job.folder, job.name, job.output)
+                                  : OutputFile::open(job.output);
     if (!file) return cannotWrite(file.error().message);
     OutputFile& out = file.value();
     const pictures::ByteSink sink = [&](std::span<const uint8_t> bytes) { return out.write(bytes); };
@@ -86,7 +112,8 @@ Outcome runJob(const Job& job) {
             return cannotLoad(written.error().message);
         // The file's own reason (a full disk) says more than the encoder's.
         const std::string why = out.error().empty() ? written.error().message : out.error();
-        return cannotWrite("cannot write " + job.output + ": " + why);
+        return cannotWrite("cannot write " + (job.output == "-" ? "the standard output" : job.output) + ": " +
+                           why);
     }
     const pictures::Status committed = out.commit();
     if (!committed) return cannotWrite(committed.error().message);

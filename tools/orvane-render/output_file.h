@@ -1,6 +1,5 @@
 #pragma once
-// Where orvane-render's bytes go: a regular file replaced whole or not at all, a device or FIFO written in
-// place. Every write and the close are checked.
+// Where orvane-render's bytes go. Every write and the close are checked.
 
 #include "pictures/result.h"
 
@@ -14,14 +13,22 @@ namespace orvane::render {
 
 class OutputFile {
   public:
-    // A new or regular file (a symbolic link to one: its target) is written to a temporary file beside it
-    // and renamed over it on commit; anything else that exists (a device, a FIFO) is opened and written in
-    // place, never replaced. Opening a FIFO waits for its reader, as any writer would.
+    // A named output. An empty regular file is written in place (a thumbnailer reads the file it made);
+    // any other regular file, or a new one, is written to a temporary file beside it and renamed over it on
+    // commit (a link to one: its target, unless another user planted the link in a shared sticky folder).
+    // A device or FIFO is written in place, never replaced; a FIFO nobody reads fails at once.
     static pictures::Result<OutputFile> open(const std::string& path);
+    // NAME in the folder open as FOLDER, as a batch writes it: a link is never followed, and nothing but a
+    // regular file is written into or replaced. SHOWN names it in messages.
+    static pictures::Result<OutputFile> openIn(int folder, const std::string& name, const std::string& shown);
+    // The standard output, written as it is.
+    static OutputFile standardOutput();
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
-    ~OutputFile(); // without a commit, the temporary file goes and the target is untouched
+    // Without a commit, the temporary file goes and the target is untouched (a file written in place is
+    // emptied again).
+    ~OutputFile();
 
     // Buffers the bytes; false once a write has failed (error() then says why).
     bool write(std::span<const uint8_t> bytes);
@@ -30,17 +37,23 @@ class OutputFile {
     const std::string& error() const { return error_; }
 
   private:
-    OutputFile(int fd, std::string name, std::string target, std::string temporary);
+    enum class Mode { InPlace, EmptiedOnFailure, Replace, Create };
+    OutputFile(int fd, Mode mode, int folder, std::string shown, std::string target, std::string temporary);
+    static pictures::Result<OutputFile> beside(int folder, const std::string& target,
+                                               const std::string& shown, Mode mode, mode_t permissions);
     bool writeAll(const uint8_t* data, size_t size);
     bool flush();
     void fail(int err);
 
     int fd_ = -1;
-    std::string name_;      // as the caller gave it, for messages
+    Mode mode_ = Mode::InPlace;
+    int folder_;            // what target_ and temporary_ are relative to (AT_FDCWD, or a batch's folder)
+    std::string shown_;     // as messages name it
     std::string target_;    // what is replaced or written
     std::string temporary_; // empty when written in place
     std::vector<uint8_t> buffer_;
     std::string error_;
+    bool committed_ = false;
 };
 
 // The mode a new file gets (0666 less the umask), read once before any thread starts.

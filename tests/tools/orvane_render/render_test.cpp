@@ -1,92 +1,23 @@
 // orvane-render as other tools call it: the real binary, its exit status, its one line of stderr.
-#include "pictures/codecs.h"
 #include "pictures/load.h"
 #include "pictures/scale.h"
-#include "tests/support/ico_builder.h"
+#include "tests/tools/orvane_render/render_fixture.h"
 
-#include <QImage>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using orvane::testing::iconFile;
+using orvane::testing::linesOf;
+using orvane::testing::readPng;
+using orvane::testing::readText;
+using orvane::testing::RenderTest;
 using orvane::testing::solidEntry;
-
-class RenderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvane-render-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path.string();
-    }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    struct Run {
-        int status;
-        std::string stderrText;
-    };
-    // Arguments are single-quoted for the shell; none of these paths holds a quote.
-    static std::string commandLine(const std::vector<std::string>& args) {
-        std::string command = "'" + std::string(ORVANE_RENDER) + "'";
-        for (const std::string& arg : args)
-            command += " '" + arg + "'";
-        return command;
-    }
-    Run run(const std::vector<std::string>& args) { return runShell(commandLine(args)); }
-    // A shell command line whose stderr is kept.
-    Run runShell(const std::string& line) {
-        const std::string command = "{ " + line + " ; } 2>'" + path("stderr.txt") + "'";
-        const int raw = std::system(command.c_str());
-        std::ifstream in(path("stderr.txt"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-    }
-
-    fs::path folder_;
-};
-
-std::string readText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-QImage readPng(const std::string& file) {
-    return QImage(QString::fromStdString(file), "PNG").convertToFormat(QImage::Format_ARGB32);
-}
-
-std::vector<uint8_t> twoSizeIcon() {
-    return iconFile({solidEntry(16, 16, 0xFF0000FF), solidEntry(32, 12, 0x8000FF00)});
-}
+using orvane::testing::textMetafile;
+using orvane::testing::twoSizeIcon;
 
 TEST_F(RenderTest, writes_the_full_picture_at_its_natural_size_with_alpha) {
     const std::string input = write("two.ico", twoSizeIcon());
@@ -137,36 +68,6 @@ TEST_F(RenderTest, size_scales_smoothly_as_the_preview_box_does) {
     EXPECT_EQ(qAlpha(middle), 255);
     EXPECT_GT(qRed(middle), 0);
     EXPECT_GT(qBlue(middle), 0);
-}
-
-// A standard metafile: window extent 200 x 100, then "Hi" at (10, 10) in the default font.
-// "Hi" at (10, 10) in a 200 x 100 window; with a frame, a rectangle is drawn first.
-std::vector<uint8_t> textMetafile(bool framed = false) {
-    using orvane::testing::put16;
-    using orvane::testing::put32;
-    std::vector<uint8_t> records;
-    for (uint32_t word : {5u, 0u, 0x020Cu, 100u, 200u})
-        put16(records, word); // META_SETWINDOWEXT (y, x)
-    if (framed)
-        for (uint32_t word : {7u, 0u, 0x041Bu, 90u, 190u, 5u, 5u})
-            put16(records, word); // META_RECTANGLE (bottom, right, top, left)
-    for (uint32_t word : {7u, 0u, 0x0521u, 2u})
-        put16(records, word); // META_TEXTOUT, 2 characters
-    records.insert(records.end(), {'H', 'i'});
-    for (uint32_t word : {10u, 10u})
-        put16(records, word); // y, x
-    for (uint32_t word : {3u, 0u, 0u})
-        put16(records, word); // META_EOF
-    std::vector<uint8_t> wmf;
-    put16(wmf, 1);
-    put16(wmf, 9);
-    put16(wmf, 0x0300);
-    put32(wmf, uint32_t(9 + records.size() / 2));
-    put16(wmf, 0);
-    put32(wmf, 7);
-    put16(wmf, 0);
-    wmf.insert(wmf.end(), records.begin(), records.end());
-    return wmf;
 }
 
 TEST_F(RenderTest, metafiles_with_text_render_without_a_display) {
@@ -320,16 +221,24 @@ TEST_F(RenderTest, a_device_or_fifo_output_is_written_in_place_and_never_replace
         struct stat st {};
         ASSERT_EQ(::stat(full.c_str(), &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 3) << "a temporary file was left";
+        for (const auto& entry : fs::directory_iterator(folder_))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left: " << entry.path();
     }
-    // A FIFO gets the PNG through it, read by another process as it comes.
+    // A FIFO gets the PNG through it. Its reader is there first (the output fits in the pipe's buffer);
+    // one with no reader fails at once (outputs_test).
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const Run result = runShell("cat '" + fifo + "' >'" + path("read.png") + "' & " +
-                                commandLine({input, fifo}) + "; status=$?; wait; exit $status");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Run result = runShell("timeout 20 " + commandLine({input, fifo}));
     EXPECT_EQ(result.status, 0) << result.stderrText;
     EXPECT_EQ(result.stderrText, "");
-    EXPECT_EQ(readPng(path("read.png")).size(), QSize(32, 12));
+    std::vector<char> bytes(1 << 16);
+    const ssize_t n = ::read(reader, bytes.data(), bytes.size());
+    ::close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(n), "PNG").size(),
+              QSize(32, 12));
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
