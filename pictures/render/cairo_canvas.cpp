@@ -2,6 +2,7 @@
 
 #include "pictures/render/font_substitution.h"
 #include "pictures/render/fonts.h"
+#include "pictures/wmf/charset.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -330,22 +331,6 @@ Rgb colorOf(uint32_t p) {
     return unpremultiplied(p) & 0xFFFFFF;
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | ch >> 6), out += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        if (ch >= 0xD800 && ch < 0xE000) ch = 0xFFFD;
-        out += char(0xE0 | ch >> 12), out += char(0x80 | (ch >> 6 & 0x3F)), out += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x110000) {
-        out += char(0xF0 | ch >> 18), out += char(0x80 | (ch >> 12 & 0x3F));
-        out += char(0x80 | (ch >> 6 & 0x3F)), out += char(0x80 | (ch & 0x3F));
-    } else {
-        appendUtf8(out, 0xFFFD);
-    }
-}
-
 // A face file as the font asks for it: what the file lacks of bold and italic is synthesised.
 const LoadedFace* loadFaceFile(const FaceFile& file, int weight, bool italic) {
     if (file.path.empty()) return nullptr;
@@ -357,6 +342,8 @@ const LoadedFace* loadFaceFile(const FaceFile& file, int weight, bool italic) {
 struct CairoCanvas::Resolved {
     const LoadedFace* faces[2] = {nullptr, nullptr};
     bool triedFallback = false;
+    std::string face; // what the fallback is chosen by
+    uint8_t charset = 0, pitchAndFamily = 0;
     int weight = 400;
     bool italic = false;
     double emX = 12, emY = 12;          // pixels per em across and along... across the baseline and up it
@@ -721,10 +708,14 @@ bool CairoCanvas::pixel(int x, int y, Rgb& out) {
 CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
     const std::string key = font.face + '/' + std::to_string(font.weight) + (font.italic ? "i/" : "/") +
                             std::to_string(font.pitchAndFamily) + '/' + std::to_string(font.height) +
-                            (font.cellHeight ? "c/" : "/") + std::to_string(font.width);
+                            (font.cellHeight ? "c/" : "/") + std::to_string(font.width) + '/' +
+                            std::to_string(font.charset);
     if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
     if (fonts_.size() > 512) fonts_.clear();
     auto r = std::make_unique<Resolved>();
+    r->face = font.face;
+    r->charset = font.charset;
+    r->pitchAndFamily = font.pitchAndFamily;
     r->weight = font.weight;
     r->italic = font.italic;
     r->faces[0] = loadFaceFile(standInFace(font.face, font.weight, font.italic, font.pitchAndFamily),
@@ -756,7 +747,8 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
 const LoadedFace* CairoCanvas::fallback(Resolved& r) {
     if (!r.triedFallback) {
         r.triedFallback = true;
-        r.faces[1] = loadFaceFile(fallbackFace(r.weight, r.italic), r.weight, r.italic);
+        r.faces[1] = loadFaceFile(fallbackFace(r.face, r.charset, r.weight, r.italic, r.pitchAndFamily),
+                                  r.weight, r.italic);
     }
     return r.faces[1];
 }
@@ -809,7 +801,10 @@ void CairoCanvas::shape(const TextRun& run, Resolved& r, std::vector<Glyph>& out
             if (byCodes) {
                 const unsigned code = run.codes[k] & 0xFF;
                 glyph = f.symbolCmap ? FT_Get_Char_Index(face, 0xF000 | code) : 0;
-                if (!glyph) glyph = FT_Get_Char_Index(face, code);
+                // URW's face holds glyphs where the Windows face has none (the Apple logo at 0x80): a byte
+                // the text could not read (it holds the private-use code) is left blank there.
+                const bool unread = run.text[k] == char32_t(0xF000 + code);
+                if (!glyph && !(f.bytesAsCodePoints && unread)) glyph = FT_Get_Char_Index(face, code);
             } else {
                 glyph = FT_Get_Char_Index(face, FT_ULong(run.text[k]));
             }

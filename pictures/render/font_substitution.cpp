@@ -1,4 +1,5 @@
-// Windows faces by the metric-compatible faces Debian ships (fonts-urw-base35, fonts-dejavu-core). The files
+// Windows faces by the metric-compatible faces Debian ships (fonts-urw-base35, fonts-dejavu-core; for Far
+// East text fonts-ipafont, fonts-arphic-uming and fonts-unfonts-core; fonts-symbola for pictures). The files
 // are opened by their Debian paths, which costs a stat; loading fontconfig's configuration costs 11-16 ms in
 // a fresh process, so it is only the fallback: for names the table does not know, and for a stand-in whose
 // file is missing.
@@ -22,6 +23,7 @@ struct Family {
     const char* name; // fontconfig's name for it, for the fallback
     const char* dir;
     std::array<const char*, 4> files;
+    int index = 0; // the face's index in a collection
 };
 
 constexpr const char* kUrw = "/usr/share/fonts/opentype/urw-base35/";
@@ -67,6 +69,27 @@ const Family kDejaVuSans{
     kDejaVu,
     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}};
 
+// One file for every style: bold and italic are synthesised.
+constexpr std::array<const char*, 4> oneFile(const char* file) {
+    return {file, file, file, file};
+}
+const Family kSymbola{"Symbola", "/usr/share/fonts/truetype/ancient-scripts/", oneFile("Symbola_hint.ttf")};
+constexpr const char* kIpaGothicDir = "/usr/share/fonts/opentype/ipafont-gothic/";
+constexpr const char* kIpaMinchoDir = "/usr/share/fonts/opentype/ipafont-mincho/";
+const Family kIpaGothic{"IPAGothic", kIpaGothicDir, oneFile("ipag.ttf")};
+const Family kIpaPGothic{"IPAPGothic", kIpaGothicDir, oneFile("ipagp.ttf")};
+const Family kIpaMincho{"IPAMincho", kIpaMinchoDir, oneFile("ipam.ttf")};
+const Family kIpaPMincho{"IPAPMincho", kIpaMinchoDir, oneFile("ipamp.ttf")};
+constexpr const char* kArphic = "/usr/share/fonts/truetype/arphic/";
+const Family kUMingCn{"AR PL UMing CN", kArphic, oneFile("uming.ttc"), 0};
+const Family kUMingTw{"AR PL UMing TW", kArphic, oneFile("uming.ttc"), 2};
+constexpr const char* kUnFonts = "/usr/share/fonts/truetype/unfonts-core/";
+const Family kUnDotum{
+    "UnDotum", kUnFonts, {"UnDotum.ttf", "UnDotumBold.ttf", "UnDotum.ttf", "UnDotumBold.ttf"}};
+const Family kUnBatang{
+    "UnBatang", kUnFonts, {"UnBatang.ttf", "UnBatangBold.ttf", "UnBatang.ttf", "UnBatangBold.ttf"}};
+const Family kUnGungseo{"UnGungseo", kUnFonts, oneFile("UnGungseo.ttf")};
+
 struct Known {
     const char* windows; // lower case
     const Family* family;
@@ -102,8 +125,48 @@ const Known kKnown[] = {
     {"small fonts", &kDejaVuSans},
     {"mt extra", &kDejaVuSans},
     {"wingdings", &kDejaVuSans},
+    {"wingdings 2", &kDejaVuSans},
+    {"wingdings 3", &kDejaVuSans},
+    {"webdings", &kDejaVuSans},
     {"tahoma", &kDejaVuSans},
     {"verdana", &kDejaVuSans},
+    // The IPA faces have MS Gothic's and MS Mincho's widths; the Chinese and Korean faces are the nearest
+    // in style (Song or Ming, Dotum, Batang, Gungsuh). Far East files often name them in their own script.
+    {"ms gothic", &kIpaGothic},
+    {"ＭＳ ゴシック", &kIpaGothic},
+    {"ms pgothic", &kIpaPGothic},
+    {"ＭＳ Ｐゴシック", &kIpaPGothic},
+    {"ms ui gothic", &kIpaPGothic},
+    {"ms mincho", &kIpaMincho},
+    {"ＭＳ 明朝", &kIpaMincho},
+    {"ms pmincho", &kIpaPMincho},
+    {"ＭＳ Ｐ明朝", &kIpaPMincho},
+    {"simsun", &kUMingCn},
+    {"nsimsun", &kUMingCn},
+    {"宋体", &kUMingCn},
+    {"新宋体", &kUMingCn},
+    {"simhei", &kUMingCn},
+    {"黑体", &kUMingCn},
+    {"mingliu", &kUMingTw},
+    {"pmingliu", &kUMingTw},
+    {"細明體", &kUMingTw},
+    {"新細明體", &kUMingTw},
+    {"gulim", &kUnDotum},
+    {"gulimche", &kUnDotum},
+    {"굴림", &kUnDotum},
+    {"굴림체", &kUnDotum},
+    {"dotum", &kUnDotum},
+    {"dotumche", &kUnDotum},
+    {"돋움", &kUnDotum},
+    {"돋움체", &kUnDotum},
+    {"batang", &kUnBatang},
+    {"batangche", &kUnBatang},
+    {"바탕", &kUnBatang},
+    {"바탕체", &kUnBatang},
+    {"gungsuh", &kUnGungseo},
+    {"gungsuhche", &kUnGungseo},
+    {"궁서", &kUnGungseo},
+    {"궁서체", &kUnGungseo},
 };
 
 std::string lowerTrimmed(std::string_view s) {
@@ -171,6 +234,7 @@ FaceFile fromFamily(const Family& family, int weight, bool italic, const char* g
     const int which = (bold ? 1 : 0) + (italic ? 2 : 0);
     FaceFile out;
     out.path = std::string(family.dir) + family.files[size_t(which)];
+    out.index = family.index;
     if (access(out.path.c_str(), R_OK) == 0) {
         // A family with one file for every style (Symbol, Z003) is synthesised to the style asked.
         out.bold = bold && family.files[1] != family.files[0];
@@ -199,12 +263,26 @@ FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pit
         return fromFamily(family, weight, italic, generic);
     }
     FaceFile found = fontconfigMatch(std::string(face), generic, weight, italic);
-    if (found.path.empty()) return fallbackFace(weight, italic);
+    if (found.path.empty()) return fromFamily(kDejaVuSans, weight, italic, "sans-serif");
     return found;
 }
 
-FaceFile fallbackFace(int weight, bool italic) {
-    return fromFamily(kDejaVuSans, weight, italic, "sans-serif");
+FaceFile fallbackFace(std::string_view face, uint8_t charset, int weight, bool italic,
+                      uint8_t pitchAndFamily) {
+    const std::string name = lowerTrimmed(face);
+    const bool serif = (pitchAndFamily & 0xF0) == 0x10;
+    const Family* family = &kDejaVuSans;
+    if (name == "mt extra" || name.starts_with("wingdings") || name == "webdings")
+        family = &kSymbola;
+    else if (charset == 128) // SHIFTJIS_CHARSET
+        family = serif ? &kIpaPMincho : &kIpaPGothic;
+    else if (charset == 129 || charset == 130) // HANGUL_CHARSET, JOHAB_CHARSET
+        family = serif ? &kUnBatang : &kUnDotum;
+    else if (charset == 134) // GB2312_CHARSET
+        family = &kUMingCn;
+    else if (charset == 136) // CHINESEBIG5_CHARSET
+        family = &kUMingTw;
+    return fromFamily(*family, weight, italic, "sans-serif");
 }
 
 std::optional<WindowsCell> windowsCell(std::string_view face) {

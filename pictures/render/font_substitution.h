@@ -23,8 +23,11 @@ bool wantsBold(int weight);
 // face, the family bits of lfPitchAndFamily.
 FaceFile standInFace(std::string_view face, int weight, bool italic, uint8_t pitchAndFamily);
 
-// The face that draws the characters a stand-in lacks: DejaVu Sans in the same weight and slant.
-FaceFile fallbackFace(int weight, bool italic);
+// The face that draws the characters a stand-in lacks, in the same weight and slant: Symbola for the
+// Wingdings faces, Webdings and MT Extra (their pictures and signs), the character set's own face for Far
+// East text, else DejaVu Sans.
+FaceFile fallbackFace(std::string_view face, uint8_t charset, int weight, bool italic,
+                      uint8_t pitchAndFamily);
 
 // The Windows face's own ascent and descent (its OS/2 win values), per em, where its stand-in's differ.
 struct WindowsCell {

@@ -1,5 +1,8 @@
 #include "pictures/wmf/charset.h"
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace orvane::pictures::wmf {
@@ -7,7 +10,8 @@ namespace orvane::pictures::wmf {
 namespace detail {
 extern const char16_t kCp1252[128], kCp1250[128], kCp1251[128], kCp1253[128], kCp1254[128], kCp1255[128],
     kCp1256[128], kCp1257[128], kCp1258[128], kCp874[128], kCp437[128];
-}
+extern const char32_t kWingdings2[224], kWingdings3[224], kWebdings[224], kMtExtra[224];
+} // namespace detail
 
 namespace {
 
@@ -34,8 +38,8 @@ const char16_t kSymbol[224] = {
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,                                 // 0xF8
 };
 
-// The Wingdings layout from 0x20 on, as Unicode's correspondence gives it (0 where Unicode has no character:
-// 0x7F and the Windows flag at 0xFF).
+// The Wingdings layout from 0x20 on, as Unicode's correspondence gives it (0 at 0x7F, where the face has no
+// glyph; the Windows flag at 0xFF, which Unicode lacks, is the squared plus that stands for the Windows key).
 const char32_t kWingdings[224] = {
     0x0020,  0x1F589, 0x2702,  0x2701,  0x1F453, 0x1F56D, 0x1F56E, 0x1F56F, // 0x20
     0x1F57F, 0x2706,  0x1F582, 0x1F583, 0x1F4EA, 0x1F4EB, 0x1F4EC, 0x1F4ED, // 0x28
@@ -44,7 +48,7 @@ const char32_t kWingdings[224] = {
     0x1F58E, 0x270C,  0x1F44C, 0x1F44D, 0x1F44E, 0x261C,  0x261E,  0x261D,  // 0x40
     0x261F,  0x1F590, 0x263A,  0x1F610, 0x2639,  0x1F4A3, 0x2620,  0x1F3F3, // 0x48
     0x1F3F1, 0x2708,  0x263C,  0x1F4A7, 0x2744,  0x1F546, 0x271E,  0x1F548, // 0x50
-    0x2720,  0x2721,  0x262A,  0x262F,  0x0950,  0x2638,  0x2648,  0x2649,  // 0x58
+    0x2720,  0x2721,  0x262A,  0x262F,  0x1F549, 0x2638,  0x2648,  0x2649,  // 0x58
     0x264A,  0x264B,  0x264C,  0x264D,  0x264E,  0x264F,  0x2650,  0x2651,  // 0x60
     0x2652,  0x2653,  0x1F670, 0x1F675, 0x25CF,  0x1F53E, 0x25A0,  0x25A1,  // 0x68
     0x1F790, 0x2751,  0x2752,  0x2B27,  0x29EB,  0x25C6,  0x2756,  0x2B25,  // 0x70
@@ -64,7 +68,25 @@ const char32_t kWingdings[224] = {
     0x1F86A, 0x1F869, 0x1F86B, 0x1F86C, 0x1F86D, 0x1F86F, 0x1F86E, 0x1F878, // 0xE0
     0x1F87A, 0x1F879, 0x1F87B, 0x1F87C, 0x1F87D, 0x1F87F, 0x1F87E, 0x21E6,  // 0xE8
     0x21E8,  0x21E7,  0x21E9,  0x2B04,  0x21F3,  0x2B00,  0x2B01,  0x2B03,  // 0xF0
-    0x2B02,  0x1F8AC, 0x1F8AD, 0x1F5F6, 0x2714,  0x1F5F7, 0x1F5F9, 0x0000,  // 0xF8
+    0x2B02,  0x1F8AC, 0x1F8AD, 0x1F5F6, 0x2714,  0x1F5F7, 0x1F5F9, 0x229E,  // 0xF8
+};
+
+// The standard Macintosh glyph order from index 98 on (before it: .notdef, .null, the carriage return, then
+// the printable ASCII characters from index 3).
+const char16_t kMacGlyphs[160] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x00A4, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7, 0x0141, 0x0142,
+    0x0160, 0x0161, 0x017D, 0x017E, 0x00A6, 0x00D0, 0x00F0, 0x00DD, 0x00FD, 0x00DE, 0x00FE, 0x2212, 0x00D7,
+    0x00B9, 0x00B2, 0x00B3, 0x00BD, 0x00BC, 0x00BE, 0x20A3, 0x011E, 0x011F, 0x0130, 0x015E, 0x015F, 0x0106,
+    0x0107, 0x010C, 0x010D, 0x0111,
 };
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -101,43 +123,155 @@ const char16_t* codePage(uint8_t charset) {
     }
 }
 
+// glibc's names for the double-byte Windows code pages, by character set; nullptr for the others.
+const char* farEastCodePage(uint8_t charset) {
+    switch (charset) {
+    case kShiftJisCharset:
+        return "CP932";
+    case kHangulCharset:
+        return "CP949";
+    case kJohabCharset:
+        return "JOHAB";
+    case kGb2312Charset:
+        return "CP936";
+    case kChineseBig5Charset:
+        return "CP950";
+    default:
+        return nullptr;
+    }
+}
+
+// One character at a time, so that each is known with the bytes it came from (a record's widths are given per
+// byte). A sequence the code page does not hold, or a lead byte at the end, is one U+FFFD per byte.
+void decodeFarEast(std::span<const uint8_t> bytes, const char* codePage, std::u32string& out,
+                   std::vector<uint8_t>* bytesPer) {
+    iconv_t cd = iconv_open("UTF-32LE", codePage);
+    size_t k = 0;
+    while (k < bytes.size()) {
+        char32_t c = 0xFFFD;
+        size_t used = 1;
+        if (bytes[k] < 0x80) {
+            c = bytes[k];
+        } else if (cd != iconv_t(-1)) {
+            uint8_t unit[4] = {};
+            char* in = reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data() + k));
+            size_t inLeft = std::min<size_t>(bytes.size() - k, 2);
+            char* outPtr = reinterpret_cast<char*>(unit);
+            size_t outLeft = sizeof unit;
+            const size_t before = inLeft;
+            iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+            if (outLeft == 0 && before > inLeft) {
+                c = char32_t(unit[0]) | char32_t(unit[1]) << 8 | char32_t(unit[2]) << 16 |
+                    char32_t(unit[3]) << 24;
+                used = before - inLeft;
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state after a failure
+        }
+        out.push_back(c);
+        if (bytesPer) bytesPer->push_back(uint8_t(used));
+        k += used;
+    }
+    if (cd != iconv_t(-1)) iconv_close(cd);
+}
+
 } // namespace
 
 TextEncoding encodingFor(uint8_t charset, std::string_view face) {
-    if (startsWithNoCase(face, "wingdings 2") || startsWithNoCase(face, "wingdings 3") ||
-        startsWithNoCase(face, "webdings"))
-        return TextEncoding::PrivateUse;
+    if (startsWithNoCase(face, "wingdings 2")) return TextEncoding::Wingdings2;
+    if (startsWithNoCase(face, "wingdings 3")) return TextEncoding::Wingdings3;
+    if (startsWithNoCase(face, "webdings")) return TextEncoding::Webdings;
     if (startsWithNoCase(face, "wingdings")) return TextEncoding::Wingdings;
     if (startsWithNoCase(face, "symbol")) return TextEncoding::Symbol;
-    return charset == kSymbolCharset ? TextEncoding::Symbol : TextEncoding::CodePage;
+    if (startsWithNoCase(face, "mt extra")) return TextEncoding::MtExtra;
+    if (charset == kSymbolCharset) return TextEncoding::Symbol;
+    return farEastCodePage(charset) ? TextEncoding::FarEast : TextEncoding::CodePage;
 }
 
-std::u32string decodeText(std::span<const uint8_t> bytes, uint8_t charset, std::string_view face) {
+bool keepsByteCodes(TextEncoding encoding) {
+    return encoding == TextEncoding::Symbol || encoding == TextEncoding::MtExtra;
+}
+
+std::u32string decodeText(std::span<const uint8_t> bytes, uint8_t charset, std::string_view face,
+                          std::vector<uint8_t>* bytesPer) {
     std::u32string out;
     out.reserve(bytes.size());
+    if (bytesPer) bytesPer->clear();
     const TextEncoding encoding = encodingFor(charset, face);
+    if (encoding == TextEncoding::FarEast) {
+        decodeFarEast(bytes, farEastCodePage(charset), out, bytesPer);
+        return out;
+    }
     const char16_t* page = codePage(charset);
+    auto layout = [](const auto& table, uint8_t b) -> char32_t {
+        const char32_t c = b >= 0x20 ? char32_t(table[b - 0x20]) : 0;
+        return c != 0 ? c : 0xF000 + b; // the private-use code a symbol font answers to
+    };
     for (uint8_t b : bytes) {
         char32_t c = b;
         switch (encoding) {
         case TextEncoding::Symbol:
-            c = b >= 0x20 ? kSymbol[b - 0x20] : 0;
-            if (c == 0) c = 0xF000 + b; // the private-use code a symbol font answers to
+            c = layout(kSymbol, b);
+            break;
+        case TextEncoding::MtExtra:
+            c = layout(detail::kMtExtra, b);
             break;
         case TextEncoding::Wingdings:
-            c = b >= 0x20 ? kWingdings[b - 0x20] : 0;
-            if (c == 0) c = 0xF000 + b;
+            c = layout(kWingdings, b);
             break;
-        case TextEncoding::PrivateUse:
-            c = 0xF000 + b;
+        case TextEncoding::Wingdings2:
+            c = layout(detail::kWingdings2, b);
+            break;
+        case TextEncoding::Wingdings3:
+            c = layout(detail::kWingdings3, b);
+            break;
+        case TextEncoding::Webdings:
+            c = layout(detail::kWebdings, b);
             break;
         case TextEncoding::CodePage:
+        case TextEncoding::FarEast:
             if (b >= 0x80) c = page[b - 0x80];
             break;
         }
         out.push_back(c);
     }
+    if (bytesPer) bytesPer->assign(out.size(), 1);
     return out;
+}
+
+std::string decodeFaceName(std::span<const uint8_t> bytes, uint8_t charset) {
+    std::string out;
+    for (char32_t c : decodeText(bytes, charset == kSymbolCharset ? kAnsiCharset : charset, {}))
+        appendUtf8(out, c);
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t ch) {
+    if (ch >= 0x110000 || (ch >= 0xD800 && ch < 0xE000)) ch = 0xFFFD;
+    if (ch < 0x80) {
+        out += char(ch);
+    } else if (ch < 0x800) {
+        out += char(0xC0 | ch >> 6), out += char(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += char(0xE0 | ch >> 12), out += char(0x80 | (ch >> 6 & 0x3F)), out += char(0x80 | (ch & 0x3F));
+    } else {
+        out += char(0xF0 | ch >> 18), out += char(0x80 | (ch >> 12 & 0x3F));
+        out += char(0x80 | (ch >> 6 & 0x3F)), out += char(0x80 | (ch & 0x3F));
+    }
+}
+
+char32_t glyphIndexCharacter(std::string_view face, uint16_t index) {
+    std::string name;
+    for (char c : face)
+        name.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    for (std::string_view style : {" bold italic", " italic", " bold"})
+        if (name.size() > style.size() && name.ends_with(style)) {
+            name.resize(name.size() - style.size());
+            break;
+        }
+    if (name != "arial" && name != "times new roman" && name != "courier new") return 0;
+    if (index < 3) return 0;
+    if (index < 98) return char32_t(index - 3 + 0x20);
+    return index < 98 + 160 ? char32_t(kMacGlyphs[index - 98]) : 0;
 }
 
 } // namespace orvane::pictures::wmf

@@ -1,6 +1,7 @@
 // The object table and the records that make, select and delete its objects. A file's styles become typed
 // values here, when the object is made.
 
+#include "pictures/wmf/charset.h"
 #include "pictures/wmf/player_impl.h"
 
 #include <algorithm>
@@ -185,11 +186,9 @@ void Player::createFontIndirect(ByteCursor& c) {
     c.u8(); // quality
     f.pitchAndFamily = c.u8();
     // The face name is NUL-terminated within 32 bytes, or ends with the record.
-    const size_t n = std::min<size_t>(c.remaining(), 32);
-    for (uint8_t b : c.bytes(n)) {
-        if (b == 0) break;
-        f.face.push_back(char(b));
-    }
+    auto name = c.bytes(std::min<size_t>(c.remaining(), 32));
+    f.face =
+        decodeFaceName(name.first(size_t(std::find(name.begin(), name.end(), 0) - name.begin())), f.charset);
     addObject(std::move(f));
 }
 

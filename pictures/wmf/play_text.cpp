@@ -9,6 +9,11 @@
 
 namespace orvane::pictures::wmf::play {
 
+namespace {
+// A noncharacter, which no face draws: it holds the place of a glyph index that cannot be read.
+constexpr char32_t kUnreadGlyph = 0xFFFF;
+} // namespace
+
 Font Player::canvasFont() const {
     const FontObject& f = fontObject();
     Font out;
@@ -36,18 +41,27 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
     const FontObject& fo = fontObject();
     TextRun run;
     run.font = canvasFont();
+    // How many of the widths each character takes: one per byte, so two for most Far East characters.
+    std::vector<uint8_t> units;
+    // Characters to measure and place but not to draw: glyph indices that cannot be read.
+    std::vector<bool> unread;
     if (options & gdi::kEtoGlyphIndex) {
-        // Glyph indices of the selected face: they say nothing of the characters they draw.
+        // Indices into the Windows face's own glyphs: read where that face's order is known, else left out.
         ByteReader r(chars);
-        for (size_t k = 0; k + 1 < chars.size(); k += 2)
-            run.codes.push_back(r.u16(k));
-        run.text.assign(run.codes.size(), U'\uFFFD');
-        run.lookup = TextRun::Lookup::GlyphIndices;
+        for (size_t k = 0; k + 1 < chars.size(); k += 2) {
+            const char32_t c = glyphIndexCharacter(fo.face, r.u16(k));
+            run.text.push_back(c ? c : kUnreadGlyph);
+            unread.push_back(c == 0);
+        }
+        units.assign(run.text.size(), 1);
+        if (std::find(unread.begin(), unread.end(), true) != unread.end())
+            skip(glyphIndexCharacter(fo.face, 36) ? "glyph indices past the standard Macintosh order"
+                                                  : "glyph indices of a face whose glyph order is unknown");
     } else {
-        run.text = decodeText(chars, fo.charset, fo.face);
+        run.text = decodeText(chars, fo.charset, fo.face, &units);
         // A Symbol stand-in may be indexed by the byte codes rather than by Unicode; the canvas tells per
         // face, and the text keeps the characters' meaning.
-        if (encodingFor(fo.charset, fo.face) == TextEncoding::Symbol) {
+        if (keepsByteCodes(encodingFor(fo.charset, fo.face))) {
             run.codes.assign(chars.begin(), chars.end());
             run.lookup = TextRun::Lookup::ByteCodes;
         }
@@ -56,15 +70,25 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
     run.angle = fo.escapement / 10.0;
     if (!spend(run.text.size())) return;
 
-    // Each character's advance along the baseline, and (ETO_PDY) how far the next one is raised.
+    // Each character's advance along the baseline, and (ETO_PDY) how far the next one is raised. A widths
+    // array holds one entry per byte: a double-byte character advances by the sum of its two.
     std::vector<double> advances, rises;
     const size_t n = run.text.size();
     const bool pairs = options & gdi::kEtoPdy;
-    if (n > 0 && dx.size() >= n * (pairs ? 4 : 2)) {
+    size_t entries = 0;
+    for (uint8_t u : units)
+        entries += u;
+    if (n > 0 && dx.size() >= entries * (pairs ? 4 : 2)) {
         ByteReader r(dx);
+        size_t e = 0;
         for (size_t k = 0; k < n; ++k) {
-            advances.push_back(scaleX(r.i16(k * (pairs ? 4 : 2))));
-            if (pairs) rises.push_back(scaleY(r.i16(k * 4 + 2)));
+            double along = 0, up = 0;
+            for (uint8_t u = 0; u < units[k]; ++u, ++e) {
+                along += r.i16(e * (pairs ? 4 : 2));
+                if (pairs) up += r.i16(e * 4 + 2);
+            }
+            advances.push_back(scaleX(along));
+            if (pairs) rises.push_back(scaleY(up));
         }
     } else if (n > 0) {
         canvas_.advances(run, advances);
@@ -121,6 +145,14 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
         rise += rises[k]; // a positive dy raises the next glyph, as GDI subtracts it from the device y
     }
     run.extent = total;
+    if (!unread.empty()) {
+        // What cannot be read takes its place in the line but draws nothing.
+        size_t kept = 0;
+        for (size_t k = 0; k < n; ++k)
+            if (!unread[k]) run.text[kept] = run.text[k], run.origins[kept++] = run.origins[k];
+        run.text.resize(kept);
+        run.origins.resize(kept);
+    }
 
     if (updateCp) {
         // The current position moves past the text (left alignment) or to its start (right alignment), by
@@ -165,7 +197,7 @@ void Player::text(double x, double y, std::span<const uint8_t> chars, uint16_t o
         if (spend(fillWork(path_)))
             canvas_.fillPath(path_, FillRule::Winding, solid, background(), Rop2::CopyPen);
     }
-    if (n > 0 && !stopped_ && spend(textWork(run))) canvas_.drawText(run);
+    if (!run.text.empty() && !stopped_ && spend(textWork(run))) canvas_.drawText(run);
     if (clipped) {
         dc_.clip = std::move(savedClip);
         ++clipSerial_;

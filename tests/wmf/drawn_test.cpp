@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,85 @@ TEST(MetafileDrawn, eto_pdy_raises_the_next_glyph) {
     EXPECT_EQ(second, first); // side by side on one baseline
     EXPECT_EQ(topInk(raised, 0, 45), first);
     EXPECT_EQ(topInk(raised, 45, 100), first - 12); // the second glyph 12 pixels up
+}
+
+bool inkIn(const Image& image, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if ((at(image, x, y) >> 24) != 0) return true;
+    return false;
+}
+
+TEST(MetafileDrawn, every_code_the_windows_symbol_faces_have_a_glyph_for_is_inked) {
+    // Each face's table of codes 0x20 to 0xFF, one code to a 48-pixel cell, 16 to a row; the codes where
+    // the Windows face itself has no glyph (the space among them) stay blank.
+    struct Range {
+        int first, last;
+    };
+    struct Face {
+        const char* name;
+        std::vector<Range> blank;
+    } faces[] = {
+        {"Symbol", {{0x20, 0x20}, {0x7F, 0x9F}, {0xF0, 0xF0}, {0xFF, 0xFF}}},
+        {"Wingdings", {{0x20, 0x20}, {0x7F, 0x7F}}},
+        {"Wingdings 2", {{0x20, 0x20}, {0x7F, 0x7F}, {0xFA, 0xFF}}},
+        {"Wingdings 3", {{0x20, 0x20}, {0x7F, 0x7F}, {0xF1, 0xFF}}},
+        {"Webdings", {{0x20, 0x20}, {0x7F, 0x7F}}},
+    };
+    constexpr int kCell = 48;
+    for (const Face& face : faces) {
+        std::vector<Rec> records = {font(-24, face.name, 2),
+                                    {rec::SelectObject, {0}},
+                                    {rec::SetBkMode, {1}},
+                                    {rec::SetTextAlign, {24}}};
+        for (int code = 0x20; code <= 0xFF; ++code) {
+            const int cell = code - 0x20;
+            const std::string byte(1, char(code));
+            records.push_back(
+                {rec::TextOut,
+                 cat({{1}, packBytes(byte), {w(cell / 16 * kCell + 32), w(cell % 16 * kCell + 8)}})});
+        }
+        const Image image = draw(Build{records, Placeable{0, 0, 16 * kCell, 14 * kCell, 96}}, 0, 0);
+        ASSERT_EQ(image.width, 16 * kCell);
+        std::string missing, stray;
+        for (int code = 0x20; code <= 0xFF; ++code) {
+            const int cell = code - 0x20, x = cell % 16 * kCell, y = cell / 16 * kCell;
+            const bool blank = std::any_of(face.blank.begin(), face.blank.end(),
+                                           [&](const Range& r) { return code >= r.first && code <= r.last; });
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " %02X", code);
+            if (inkIn(image, x, y, x + kCell, y + kCell) == blank) (blank ? stray : missing) += hex;
+        }
+        EXPECT_EQ(missing, "") << face.name << ": codes with a glyph in Windows drawn blank";
+        EXPECT_EQ(stray, "") << face.name << ": codes without a glyph in Windows inked";
+    }
+}
+
+TEST(MetafileDrawn, mt_extra_ampersand_is_a_dot_accent) {
+    // One "&" in MT Extra and one in Arial, 40 pixels to the em on one baseline at y 60.
+    const Image image = draw(Build{{font(-40, "MT Extra", 2),
+                                    font(-40, "Arial"),
+                                    {rec::SelectObject, {0}},
+                                    {rec::SetBkMode, {1}},
+                                    {rec::SetTextAlign, {24}},
+                                    {rec::TextOut, cat({{1}, packBytes("&"), {w(60), w(10)}})},
+                                    {rec::SelectObject, {1}},
+                                    {rec::TextOut, cat({{1}, packBytes("&"), {w(60), w(70)}})}},
+                                   Placeable{0, 0, 120, 80, 96}},
+                             0, 0);
+    auto inkedRows = [&](int x0, int x1) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            if (inkIn(image, x0, y, x1, y + 1)) bottom = y, top = top < 0 ? y : top;
+        return std::pair{top, bottom};
+    };
+    const auto [dotTop, dotBottom] = inkedRows(0, 60);
+    const auto [ampTop, ampBottom] = inkedRows(60, 120);
+    ASSERT_GE(dotTop, 0);
+    ASSERT_GE(ampTop, 0);
+    EXPECT_LT(dotBottom - dotTop, 10); // a dot, not an ampersand's full height
+    EXPECT_LT(dotBottom, 60 - 15);     // high above the baseline, where an accent sits
+    EXPECT_GT(ampBottom - ampTop, 20); // the same byte in a text face
 }
 
 // A canvas that hands every call on to the raster canvas, keeping the text runs it is given.

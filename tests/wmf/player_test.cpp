@@ -604,42 +604,114 @@ TEST(MetafilePlayer, symbol_text_keeps_its_meaning_and_hands_the_canvas_its_byte
     struct Case {
         std::string_view face;
         uint8_t charset;
+        std::string bytes;
+        std::u32string text;
         TextRun::Lookup lookup;
     } cases[] = {
-        {"Symbol", 0, TextRun::Lookup::ByteCodes},
-        {"MT Extra", 2, TextRun::Lookup::ByteCodes}, // another SYMBOL_CHARSET face, read as Symbol
-        {"Wingdings", 2, TextRun::Lookup::Text},
-        {"Wingdings 2", 2, TextRun::Lookup::Text},
-        {"Webdings", 2, TextRun::Lookup::Text},
-        {"Arial", 0, TextRun::Lookup::Text},
+        {"Symbol", 0, "\xB4\xD8", U"\u00D7\u00AC", TextRun::Lookup::ByteCodes}, // multiply and not signs
+        {"MT Extra", 2, "&\xA1", U"\u02D9\u211D",
+         TextRun::Lookup::ByteCodes}, // a dot accent, a double-struck R
+        {"Fences", 2, "\xB4", U"\u00D7",
+         TextRun::Lookup::ByteCodes}, // another SYMBOL_CHARSET face, read as Symbol
+        {"Wingdings", 2, "J", U"\u263A", TextRun::Lookup::Text},
+        {"Wingdings 2", 2, "J", U"\U0001F446", TextRun::Lookup::Text},
+        {"Wingdings 3", 2, "J", U"\u2B85", TextRun::Lookup::Text},
+        {"Webdings", 2, "J", U"\U0001F3DD", TextRun::Lookup::Text},
+        {"Arial", 0, "\xB4\xD8", U"\u00B4\u00D8", TextRun::Lookup::Text},
     };
     for (const Case& c : cases) {
-        auto p = play(square({font(-20, c.face, c.charset), select(0), textOut(0, 0, "\xB4\xD8")}));
+        auto p = play(square({font(-20, c.face, c.charset), select(0), textOut(0, 0, c.bytes)}));
         auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
         ASSERT_EQ(texts.size(), 1u) << c.face;
         EXPECT_EQ(texts[0]->text.lookup, c.lookup) << c.face;
-        if (c.lookup == TextRun::Lookup::ByteCodes) {
-            EXPECT_EQ(texts[0]->text.text, U"\u00D7\u00AC") << c.face; // multiply and not signs
-            EXPECT_EQ(texts[0]->text.codes, (std::vector<uint16_t>{0xB4, 0xD8})) << c.face;
-        } else {
+        EXPECT_EQ(texts[0]->text.text, c.text) << c.face;
+        std::vector<uint16_t> codes;
+        for (unsigned char b : c.bytes)
+            codes.push_back(b);
+        if (c.lookup == TextRun::Lookup::ByteCodes)
+            EXPECT_EQ(texts[0]->text.codes, codes) << c.face;
+        else
             EXPECT_TRUE(texts[0]->text.codes.empty()) << c.face;
-        }
     }
 }
 
-TEST(MetafilePlayer, glyph_index_text_hands_the_canvas_its_16_bit_indices) {
+TEST(MetafilePlayer, glyph_indices_of_the_core_faces_are_read_through_the_macintosh_order) {
     constexpr uint16_t kEtoGlyphIndex = 0x0010;
+    auto indices = [&](std::string_view face, std::vector<uint16_t> glyphs) {
+        std::vector<uint16_t> widths(glyphs.size(), 7);
+        return play(
+            square({font(-20, face),
+                    select(0),
+                    align(24),
+                    {rec::ExtTextOut,
+                     cat({{w(50), w(10), uint16_t(glyphs.size()), kEtoGlyphIndex}, glyphs, widths})}}));
+    };
+    // "Hello!" and a space: H is 43, e 72, l 79, o 82, the exclamation mark 4, the space 3.
+    auto hello = indices("Arial Bold", {43, 72, 79, 79, 82, 4, 3});
+    auto texts = callsOf(hello->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text.text, U"Hello! ");
+    EXPECT_EQ(texts[0]->text.lookup, TextRun::Lookup::Text);
+    EXPECT_EQ(hello->report.skipped, 0u);
+    // Past the order's 258 glyphs, and the glyphs that draw nothing, keep their place and are left out.
+    auto past = indices("Times New Roman", {36, 258, 0, 37});
+    texts = callsOf(past->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text.text, U"AB");
+    ASSERT_EQ(texts[0]->text.origins.size(), 2u);
+    EXPECT_NEAR(texts[0]->text.origins[1].x, 10 + 3 * 7, 1e-9);
+    EXPECT_EQ(past->report.skipped, 1u);
+    EXPECT_NE(past->report.firstSkip.find("past the standard Macintosh order"), std::string::npos);
+    // Another face's order is not known: nothing is drawn.
+    auto other = indices("Tahoma", {43, 72});
+    EXPECT_TRUE(callsOf(other->canvas, RecordedCall::Kind::Text).empty());
+    EXPECT_NE(other->report.firstSkip.find("glyph order is unknown"), std::string::npos)
+        << other->report.firstSkip;
+}
+
+TEST(MetafilePlayer, far_east_text_is_read_in_its_code_page_and_each_character_takes_its_bytes_widths) {
+    struct Case {
+        uint8_t charset;
+        std::string bytes;
+        std::u32string text;
+    } cases[] = {
+        {128, "\x93\xFA\x96\x7B", U"\u65E5\u672C"}, // SHIFTJIS_CHARSET
+        {129, "\xC7\xD1\xB1\xB9", U"\uD55C\uAD6D"}, // HANGUL_CHARSET
+        {130, "\xD0\x65\x8A\x82", U"\uD55C\uAD6D"}, // JOHAB_CHARSET
+        {134, "\xD6\xD0\xCE\xC4", U"\u4E2D\u6587"}, // GB2312_CHARSET
+        {136, "\xA4\xA4\xA4\xE5", U"\u4E2D\u6587"}, // CHINESEBIG5_CHARSET
+        {128, "a\xB1\x93", U"a\uFF71\uFFFD"},       // a one-byte katakana; a lead byte at the end
+        {128, "\x85\x40", U"\uFFFD@"},              // a pair the code page leaves empty
+    };
+    for (const Case& c : cases) {
+        auto p = play(square({font(-20, "Arial", c.charset), select(0), textOut(0, 0, c.bytes)}));
+        auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+        ASSERT_EQ(texts.size(), 1u) << int(c.charset);
+        EXPECT_EQ(texts[0]->text.text, c.text) << int(c.charset);
+    }
+    // Widths are one per byte: a double-byte character advances by both of its own.
+    auto p = play(
+        square({font(-20, "MS Gothic", 128),
+                select(0),
+                align(24),
+                {rec::ExtTextOut, cat({{w(10), w(50), 4, 0}, packBytes("a\xB1\x93\xFA"), {10, 20, 5, 6}})},
+                {rec::ExtTextOut, cat({{w(10), w(70), 4, 0}, packBytes("\x93\xFA\x96\x7B"), {9, 9, 9}})}}));
+    auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts[0]->text.origins.size(), 3u);
+    EXPECT_NEAR(texts[0]->text.origins[1].x, 60, 1e-9);
+    EXPECT_NEAR(texts[0]->text.origins[2].x, 80, 1e-9);
+    EXPECT_NEAR(texts[0]->text.extent, 41, 1e-9);
+    // Fewer widths than bytes: the face's own advances (half the height here), as for any short array.
+    EXPECT_NEAR(texts[1]->text.origins.at(1).x, 80, 1e-9);
+}
+
+TEST(MetafilePlayer, a_face_name_is_read_in_its_character_set) {
     auto p =
-        play(square({font(-20, "Arial"),
-                     select(0),
-                     align(24),
-                     {rec::ExtTextOut, cat({{w(50), w(10), 2, kEtoGlyphIndex}, {0x0024, 0x0157}, {7, 8}})}}));
+        play(square({font(-20, "\x82\x6C\x82\x72 \x96\xBE\x92\xA9", 128), select(0), textOut(0, 0, "a")}));
     auto texts = callsOf(p->canvas, RecordedCall::Kind::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->text.lookup, TextRun::Lookup::GlyphIndices);
-    EXPECT_EQ(texts[0]->text.codes, (std::vector<uint16_t>{0x0024, 0x0157}));
-    ASSERT_EQ(texts[0]->text.origins.size(), 2u);
-    EXPECT_NEAR(texts[0]->text.origins[1].x, 17, 1e-9); // the widths follow the indices
+    EXPECT_EQ(texts[0]->text.font.face, "\uFF2D\uFF33 \u660E\u671D"); // MS Mincho in Japanese
 }
 
 TEST(MetafileCharset, wingdings_maps_every_byte_from_0x20_to_unicode) {
@@ -649,7 +721,8 @@ TEST(MetafileCharset, wingdings_maps_every_byte_from_0x20_to_unicode) {
     } cases[] = {
         {0x21, 0x1F589}, {0x41, 0x270C}, {0x4A, 0x263A},  {0x6C, 0x25CF}, {0x81, 0x2460},
         {0x8C, 0x2776},  {0x9F, 0x2022}, {0xB7, 0x1F550}, {0xD5, 0x232B}, {0xE8, 0x1F87A},
-        {0xFC, 0x2714},  {0xFF, 0xF0FF}, // the Windows flag has no character: the private-use code
+        {0xFC, 0x2714},  {0xFF, 0x229E}, // the Windows flag has no character: the squared plus, as for its
+                                         // key
     };
     for (const Case& c : cases) {
         const uint8_t b[] = {c.byte};
@@ -661,9 +734,6 @@ TEST(MetafileCharset, wingdings_maps_every_byte_from_0x20_to_unicode) {
         mapped += decodeText(one, 2, "Wingdings")[0] < 0xF000 || decodeText(one, 2, "Wingdings")[0] > 0xF0FF;
     }
     EXPECT_EQ(mapped, size_t(0xFE - 0x20)); // all but 0x7F
-    const uint8_t j[] = {'J'};
-    EXPECT_EQ(decodeText(j, 2, "Wingdings 3")[0], char32_t(0xF04A)); // not the Wingdings layout
-    EXPECT_EQ(decodeText(j, 2, "Webdings")[0], char32_t(0xF04A));
 }
 
 TEST(MetafilePlayer, font_height_negative_is_the_character_height_positive_the_cell) {

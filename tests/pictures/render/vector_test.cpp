@@ -189,6 +189,54 @@ TEST(VectorOutput, symbol_text_reads_back_as_its_unicode_characters) {
     EXPECT_NE(text.find("\u03B1\u00D7\u00AC"), std::string::npos) << text;
 }
 
+TEST(VectorOutput, glyph_indices_in_arial_read_back_as_their_characters) {
+    if (!have("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Folder dir;
+    // "Hello" in the standard Macintosh glyph order of Arial's first 258 glyphs.
+    const Picture picture =
+        metafilePicture({font("Arial", -20),
+                         {rec::SelectObject, {0}},
+                         {rec::ExtTextOut, {w(30), w(10), 5, 0x0010, 43, 72, 79, 79, 82}}});
+    write(picture, render::VectorFormat::Pdf, dir.path / "indices.pdf");
+    const std::string text = run("pdftotext " + (dir.path / "indices.pdf").string() + " -");
+    EXPECT_NE(text.find("Hello"), std::string::npos) << text;
+}
+
+TEST(VectorOutput, far_east_text_reads_back_as_the_string_it_was_written_from) {
+    if (!have("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Folder dir;
+    struct Case {
+        int charset;
+        const char* face;
+        std::string bytes; // the string in the character set's Windows code page
+        const char* text;
+    } cases[] = {
+        {128, "MS Mincho", "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67",
+         "日本語のテキスト"},
+        {129, "Gulim", "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE", "한국어 텍스트"},
+        {130, "Batang", "\xB9\xA1\xD0\x73 \xD0\x65\x8B\x69", "조합 한글"},
+        {134, "SimSun", "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4", "简体中文"},
+        {136, "MingLiU", "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5", "繁體中文"},
+        {128, "Arial", "Tokyo \x93\x8C\x8B\x9E", "Tokyo 東京"}, // a Latin face: its own letters, kanji beside
+    };
+    for (const Case& c : cases) {
+        const Picture picture = metafilePicture(
+            {font(c.face, -16, c.charset), {rec::SelectObject, {0}}, textOut(4, 30, c.bytes)});
+        write(picture, render::VectorFormat::Pdf, dir.path / "text.pdf");
+        const std::string text = run("pdftotext " + (dir.path / "text.pdf").string() + " -");
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.charset << ": " << text;
+        // Drawn, not only written: the picture has ink past the first word.
+        const auto raster = render::renderMetafile(*picture.metafile, 0, 0);
+        ASSERT_TRUE(raster.ok());
+        int inked = 0;
+        for (int y = 0; y < raster.value().height; ++y)
+            for (int x = 40; x < raster.value().width; ++x)
+                inked +=
+                    (raster.value().pixels[size_t(y) * size_t(raster.value().width) + size_t(x)] >> 24) != 0;
+        EXPECT_GT(inked, 20) << c.charset;
+    }
+}
+
 TEST(VectorOutput, a_bitmap_is_embedded_and_a_refused_write_is_an_error) {
     if (!have("pdftoppm")) GTEST_SKIP() << "no pdftoppm";
     Folder dir;
