@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace orvane::pictures {
 
@@ -133,24 +135,74 @@ Result<Image> decodePackedDib(std::span<const uint8_t> dib, const Codecs& codecs
 namespace {
 
 constexpr size_t kFileHeader = 14;
+// An OS/2 bitmap array's header before each of its files: "BA", its size, the next header's offset, and the
+// display size it was made for.
+constexpr size_t kArrayHeader = 14;
 
 // A decoded BMP file, and what it takes to keep its DIB.
 struct DecodedFile {
     Picture picture; // without its DIB yet
     Header header;
+    size_t dibAt;     // where the DIB starts in the file: after the file header
     uint64_t bitsAt;  // within the DIB
     uint64_t entries; // colour table entries the file gives
-    bool contiguous;  // the bits follow the table: the file's DIB can be kept as it is
+    bool contiguous;  // the file is its file header and a DIB whose bits follow the table: kept as it is
 };
 
-Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& codecs) {
+bool startsWith(ByteReader& r, size_t at, char a, char b) {
+    return r.has(at, 2) && r.u8(at) == uint8_t(a) && r.u8(at + 1) == uint8_t(b);
+}
+
+// An OS/2 bitmap array holds a chain of bitmaps (and icons and pointers, which are not read here), each
+// made for some display. We show the one an OS/2 desktop would pick on a screen of today: the largest, then
+// the deepest, of equals the first. Returns where its file header starts.
+Result<size_t> chooseArrayBitmap(std::span<const uint8_t> file) {
     ByteReader r(file);
-    const uint8_t b = r.u8(0), m = r.u8(1);
-    const uint32_t offBits = r.u32(10);
+    std::optional<size_t> best;
+    uint64_t bestArea = 0;
+    uint16_t bestDepth = 0;
+    size_t at = 0;
+    for (size_t count = 0;; ++count) {
+        if (count == kMaxBitmapArrayEntries)
+            return corrupt("too many bitmaps in the array (the limit is " +
+                           std::to_string(kMaxBitmapArrayEntries) + ")");
+        const uint32_t next = r.u32(at + 6);
+        if (!r.ok() || !r.has(at, kArrayHeader + kFileHeader))
+            return Error{ErrorKind::Truncated, "the bitmap array is cut short"};
+        if (!startsWith(r, at, 'B', 'A')) return corrupt("the bitmap array's chain is broken");
+        const size_t fileAt = at + kArrayHeader;
+        if (startsWith(r, fileAt, 'B', 'M')) {
+            const Result<DibInfo> info = readDibInfo(r.rest(fileAt + kFileHeader));
+            if (info && info.value().width > 0 && info.value().rows() > 0 &&
+                pixelCountFits(uint64_t(info.value().width), info.value().rows())) {
+                const uint64_t area = uint64_t(info.value().width) * info.value().rows();
+                const uint16_t depth = info.value().bitCount;
+                if (!best || area > bestArea || (area == bestArea && depth > bestDepth)) {
+                    best = fileAt;
+                    bestArea = area;
+                    bestDepth = depth;
+                }
+            }
+        }
+        if (next == 0) break;
+        // Each header lies after the one before, so the chain ends.
+        if (next <= at) return corrupt("the bitmap array's chain is broken");
+        at = next;
+    }
+    if (!best)
+        return Error{ErrorKind::Unsupported, "the bitmap array holds no bitmap (only icons or pointers)"};
+    return *best;
+}
+
+// The BMP file whose file header starts at `at`: 0, or a bitmap array's chosen entry. bfOffBits counts from
+// the start of the whole file either way.
+Result<DecodedFile> decodeFileAt(std::span<const uint8_t> file, size_t at, const Codecs& codecs) {
+    ByteReader r(file);
+    const uint32_t offBits = r.u32(at + 10);
     if (!r.ok()) return Error{ErrorKind::Truncated, "the bitmap header is cut short"};
-    if (b != 'B' || m != 'M') return Error{ErrorKind::NotAPicture, "not a bitmap file"};
     // bfSize and the two reserved words are ignored: writers fill them in every which way.
-    const std::span<const uint8_t> dib = file.subspan(kFileHeader);
+    const size_t dibAt = at + kFileHeader;
+    const std::span<const uint8_t> dib = file.subspan(dibAt);
     Result<Header> header = readHeader(dib);
     if (!header) return header.error();
     const Header& h = header.value();
@@ -162,13 +214,12 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
     const uint64_t tableEnd = h.info.bitsOffset;
     uint64_t bitsAt = tableEnd;
     uint64_t entries = h.info.tableCount;
-    const bool insideTable = offBits < kFileHeader + tableEnd;
+    const bool insideTable = offBits < dibAt + tableEnd;
     const bool bitsFollowTable = !compressed(h) && h.compression != Compression::Jpeg &&
                                  h.compression != Compression::Png && tableEnd <= dib.size() &&
                                  dib.size() - tableEnd >= uncompressedBytes(h);
-    if (offBits >= kFileHeader + h.info.tableOffset && offBits < file.size() &&
-        !(insideTable && bitsFollowTable)) {
-        bitsAt = offBits - kFileHeader;
+    if (offBits >= dibAt + h.info.tableOffset && offBits < file.size() && !(insideTable && bitsFollowTable)) {
+        bitsAt = offBits - dibAt;
         entries = std::min<uint64_t>(h.info.tableCount, (bitsAt - h.info.tableOffset) / h.info.entrySize);
     } else if (tableEnd > dib.size()) {
         return truncated();
@@ -178,7 +229,7 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
         decodeInColour(dib, h, readPalette(dib, h, entries), dib.subspan(size_t(bitsAt)), codecs);
     if (!image) return image.error();
 
-    DecodedFile out{{}, h, bitsAt, entries, bitsAt == tableEnd};
+    DecodedFile out{{}, h, dibAt, bitsAt, entries, bitsAt == tableEnd && dibAt == kFileHeader};
     out.picture.kind = PictureKind::Bitmap;
     out.picture.width = image.value().width;
     out.picture.height = image.value().height;
@@ -186,8 +237,18 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
     return out;
 }
 
-// A gap before the bits or a short table: repack so the DIB reads on its own, as a clipboard DIB must
-// (header and masks, the table as given, the bits straight after).
+Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& codecs) {
+    ByteReader r(file);
+    if (!r.has(0, 2)) return Error{ErrorKind::Truncated, "the bitmap header is cut short"};
+    if (startsWith(r, 0, 'B', 'M')) return decodeFileAt(file, 0, codecs);
+    if (!startsWith(r, 0, 'B', 'A')) return Error{ErrorKind::NotAPicture, "not a bitmap file"};
+    Result<size_t> chosen = chooseArrayBitmap(file);
+    if (!chosen) return chosen.error();
+    return decodeFileAt(file, chosen.value(), codecs);
+}
+
+// A gap before the bits or a short table, or a bitmap array's entry: repack so the DIB reads on its own, as a
+// clipboard DIB must (header and masks, the table as given, the bits straight after).
 std::vector<uint8_t> repack(std::span<const uint8_t> dib, const DecodedFile& d) {
     const Header& h = d.header;
     std::vector<uint8_t> packed(dib.begin(), dib.begin() + ptrdiff_t(h.info.tableOffset));
@@ -215,7 +276,7 @@ Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codec
     Result<DecodedFile> r = decodeFile(file, codecs);
     if (!r) return r.error();
     DecodedFile& d = r.value();
-    const std::span<const uint8_t> dib = file.subspan(kFileHeader);
+    const std::span<const uint8_t> dib = file.subspan(d.dibAt);
     d.picture.dib = std::make_shared<const std::vector<uint8_t>>(
         d.contiguous ? std::vector<uint8_t>(dib.begin(), dib.end()) : repack(dib, d));
     return std::move(d.picture);
@@ -231,7 +292,7 @@ Result<Picture> decodeBmpFile(std::vector<uint8_t>&& file, const Codecs& codecs)
         d.picture.dib = std::make_shared<const std::vector<uint8_t>>(std::move(file));
     } else {
         d.picture.dib =
-            std::make_shared<const std::vector<uint8_t>>(repack(std::span(file).subspan(kFileHeader), d));
+            std::make_shared<const std::vector<uint8_t>>(repack(std::span(file).subspan(d.dibAt), d));
     }
     return std::move(d.picture);
 }

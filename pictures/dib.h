@@ -22,7 +22,8 @@
 
 namespace orvane::pictures {
 
-// A BMP file: the 14-byte "BM" file header, then a packed DIB. The Picture keeps the packed DIB's bytes.
+// A BMP file: the 14-byte "BM" file header, then a packed DIB. The Picture keeps the packed DIB's bytes. An
+// OS/2 bitmap array ("BA") gives its largest bitmap, of those the deepest.
 Result<Picture> decodeBmpFile(std::span<const uint8_t> file, const Codecs& codecs = {});
 // The same, taking over the file's buffer: the kept DIB is that buffer less its file header, not a copy
 // (for a 100 MB bitmap the copy would cost as much as the decode).

@@ -27,6 +27,9 @@ inline constexpr int kMaxJpegScans = 256;
 // large tables a few MB): Little CMS would parse and hold all of it.
 inline constexpr size_t kMaxColourProfileBytes = size_t(4) << 20;
 
+// An OS/2 bitmap array's chain is read for at most this many bitmaps (real ones hold a few, one per display).
+inline constexpr size_t kMaxBitmapArrayEntries = 512;
+
 // Icon directories hold at most this many entries (the count field is 16 bits anyway).
 inline constexpr size_t kMaxIconEntries = 512;
 

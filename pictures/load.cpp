@@ -84,7 +84,8 @@ Result<std::vector<uint8_t>> readRegularFile(const std::string& path) {
 enum class Sniffed { Bmp, Icon, Metafile, PackedDib, Unknown };
 
 Sniffed sniff(std::span<const uint8_t> bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return Sniffed::Bmp;
+    // "BA": an OS/2 bitmap array, read as the bitmap it chooses.
+    if (bytes.size() >= 2 && bytes[0] == 'B' && (bytes[1] == 'M' || bytes[1] == 'A')) return Sniffed::Bmp;
     if (looksLikeIcon(bytes)) return Sniffed::Icon;
     if (wmf::looksLikeMetafile(bytes)) return Sniffed::Metafile;
     if (looksLikePackedDib(bytes)) return Sniffed::PackedDib;

@@ -49,6 +49,23 @@ Bytes bmpFile(const DibFixture& s, int64_t offBits) {
     return f;
 }
 
+Bytes bitmapArray(const std::vector<DibFixture>& bitmaps) {
+    Bytes out;
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        const size_t at = out.size();
+        Bytes file = bmpFile(bitmaps[i]);
+        set32(file, 10, uint32_t(at + 14 + get32(file, 10)));
+        const size_t next = i + 1 < bitmaps.size() ? at + 14 + file.size() : 0;
+        out.push_back('B');
+        out.push_back('A');
+        put32(out, uint32_t(14 + 14 + bitmaps[i].headerSize));
+        put32(out, uint32_t(next));
+        put32(out, 0); // display width and height: any
+        out.insert(out.end(), file.begin(), file.end());
+    }
+    return out;
+}
+
 Bytes rows(std::initializer_list<std::initializer_list<uint8_t>> stored) {
     Bytes b;
     for (const auto& row : stored) {

@@ -31,6 +31,9 @@ struct DibFixture {
 Bytes packedDib(const DibFixture& layout);
 // A BMP file: "BM" header whose bfOffBits points straight after the colour table (or at offBits).
 Bytes bmpFile(const DibFixture& layout, int64_t offBits = -1);
+// An OS/2 bitmap array ("BA"): each bitmap a BMP file after its array header, the chain in the order given,
+// every bfOffBits counted from the array's start.
+Bytes bitmapArray(const std::vector<DibFixture>& bitmaps);
 // Stored rows, each padded to 4 bytes.
 Bytes rows(std::initializer_list<std::initializer_list<uint8_t>> stored);
 

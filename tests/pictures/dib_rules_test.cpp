@@ -384,6 +384,57 @@ TEST(DibFile, a_bf_off_bits_inside_the_header_or_the_table_starts_the_bits_after
     }
 }
 
+TEST(DibArray, a_bitmap_array_shows_its_largest_bitmap_then_its_deepest) {
+    const auto solid = [](int side, uint16_t bitCount, uint32_t colour) {
+        DibFixture f{.headerSize = 12, .width = side, .height = side, .bitCount = bitCount};
+        if (bitCount <= 8) {
+            f.palette = {colour};
+            f.bits = Bytes(size_t(side) * size_t((side * bitCount + 31) / 32 * 4), 0);
+        } else {
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x)
+                    f.bits.insert(f.bits.end(),
+                                  {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+                while (f.bits.size() % 4)
+                    f.bits.push_back(0);
+            }
+        }
+        return f;
+    };
+    // 2 x 2 at 24 bits, 4 x 4 at 8 bits (the one), 4 x 4 at 1 bit.
+    const Bytes array = bitmapArray({solid(2, 24, 0xFF0000), solid(4, 8, 0x00FF00), solid(4, 1, 0x0000FF)});
+    for (Result<Picture> r : {decodeBmpFile(array), decodeBmpFile(Bytes(array))}) {
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        EXPECT_EQ(r.value().width, 4);
+        EXPECT_EQ(pixels(r.value().images.at(0)), std::vector<uint32_t>(16, kGreen));
+        // The kept DIB reads on its own.
+        Result<Image> again = decodePackedDib(*r.value().dib);
+        ASSERT_TRUE(again.ok()) << again.error().message;
+        EXPECT_EQ(pixels(again.value()), std::vector<uint32_t>(16, kGreen));
+    }
+
+    Bytes loop = bitmapArray({solid(2, 24, 0xFF0000), solid(4, 8, 0x00FF00)});
+    const size_t second = get32(loop, 6);
+    set32(loop, second + 6, uint32_t(second)); // the second header's next is itself
+    Bytes icons = bitmapArray({solid(2, 24, 0xFF0000)});
+    icons[14] = 'C';
+    icons[15] = 'I';
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ErrorKind kind;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"chain_runs_back", loop, ErrorKind::Corrupt},
+             {"cut_in_the_chain", Bytes(array.begin(), array.begin() + 20), ErrorKind::Truncated},
+             {"only_icons", icons, ErrorKind::Unsupported}}) {
+        SCOPED_TRACE(c.name);
+        Result<Picture> r = decodeBmpFile(c.bytes);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
+    }
+}
+
 struct BadCase {
     const char* name;
     Bytes bytes;
@@ -476,7 +527,7 @@ TEST(DibErrors, bad_headers_and_short_data_give_a_typed_error_in_plain_words) {
 TEST(DibFile, a_bad_file_header_is_refused) {
     const Bytes f = bmpFile({.width = 1, .height = 1, .bits = rows({{0, 0, 0}})});
     Bytes notBm = f;
-    notBm[1] = 'A';
+    notBm[1] = 'Z'; // "BA" is a bitmap array
     struct Case {
         const char* name;
         Bytes bytes;

@@ -203,6 +203,14 @@ TEST(BmpSuite, every_questionable_file_shows_what_the_notes_accept) {
     }
 }
 
+// The extra file: an OS/2 bitmap array holding one bitmap, the suite's 8-bit picture.
+TEST(BmpSuite, the_bitmap_array_shows_its_bitmap) {
+    SKIP_WITHOUT_SUITE();
+    Result<Image> r = decodeSuiteFile(kSuite / "x" / "ba-bm.bmp");
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(distance(r.value(), reference("pal8.png")), 0);
+}
+
 TEST(BmpSuite, every_bad_file_fails_cleanly_or_gives_a_whole_picture) {
     SKIP_WITHOUT_SUITE();
     for (const auto& entry : fs::directory_iterator(kSuite / "b")) {

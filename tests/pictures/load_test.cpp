@@ -102,8 +102,20 @@ TEST(Load, kind_is_told_by_the_content_not_the_name) {
         wmf.insert(wmf.end(), rest.begin(), rest.end());
         return wmf;
     }();
+    // An OS/2 bitmap array of that one bitmap: its header, then the file, bfOffBits counted from the start.
+    const std::vector<uint8_t> array = [] {
+        std::vector<uint8_t> ba = {'B', 'A'};
+        put32(ba, 14 + 14 + 40);
+        put32(ba, 0); // no next
+        put32(ba, 0);
+        std::vector<uint8_t> file = bmpFile();
+        file[10] = uint8_t(file[10] + 14);
+        ba.insert(ba.end(), file.begin(), file.end());
+        return ba;
+    }();
     const Case cases[] = {
         {"bitmap.ico", bmpFile(), PictureKind::Bitmap, {}, ""},
+        {"array.bmp", array, PictureKind::Bitmap, {}, ""},
         {"bare.bmp", packedDib(), PictureKind::Dib, {}, ""},
         {"icon.bmp", testing::iconFile({testing::solidEntry(3, 3, 0xFF00FF00)}), PictureKind::Icon, {}, ""},
         {"cursor.dib",
