@@ -66,7 +66,9 @@ pictures::Result<const Drawing*> load() {
     const std::string& path =
         ::stat(installed.c_str(), &st) != 0 && ::stat(beside.c_str(), &st) == 0 ? beside : installed;
     if (::stat(path.c_str(), &st) != 0) return notLoaded(path, std::strerror(errno));
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazily: binding every function of the module's 25 libraries up front cost a small metafile's run more
+    // than drawing it.
+    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) return notLoaded(path, ::dlerror());
     auto entry = reinterpret_cast<DrawingEntry>(::dlsym(module, kDrawingEntry));
     const DrawingModule* found = entry ? entry() : nullptr;
