@@ -1,8 +1,13 @@
 #include "pictures/export/png_file.h"
 
-#include <spng.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,76 +15,310 @@ namespace orvane::pictures {
 
 namespace {
 
-// Measured on the bitmap suite's pictures scaled up four times: level 2 with the Up filter alone encodes 4 to
-// 6 times faster than level 6 trying every filter, for files 1.1 to 1.4 times larger; Up beat Sub, None and
-// Paeth at level 2 on both time and size.
-constexpr int kLevel = 2;
-constexpr int kFilters = SPNG_FILTER_CHOICE_UP;
+// Measured on the shared metafiles and the bitmap suite's thumbnails (bench_png): libdeflate at level 1 took
+// a third fewer instructions than at levels 2 to 6 for files at most 2% larger on the metafiles (9% on the
+// thumbnails), and is several times faster than libspng over zlib was, for smaller files. The filtered rows
+// are compressed in one piece up to kWholeBytes; a larger picture streams through zlib row by row instead, so
+// that writing never holds a second copy of a large picture.
+constexpr int kLevel = 1;
+constexpr size_t kWholeBytes = size_t(32) << 20;
+constexpr int kStreamLevel = 2;
+constexpr size_t kStreamChunk = size_t(64) << 10;
 
-struct ContextFree {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
+constexpr uint8_t kFilterNone = 0, kFilterUp = 2;
 
-struct Output {
-    const ByteSink* sink;
-    bool refused = false;
-};
-
-int toSink(spng_ctx*, void* user, void* data, size_t length) {
-    auto* out = static_cast<Output*>(user);
-    if (!(*out->sink)(std::span<const uint8_t>(static_cast<const uint8_t*>(data), length))) {
-        out->refused = true;
-        return SPNG_IO_ERROR;
+// The picture's colours when there are at most 256 and none is partly transparent: such a picture is written
+// as a palette PNG (1 to 8 bits a pixel), a quarter of the data or less to filter and compress, and smaller.
+class Palette {
+  public:
+    // Empty when the picture does not fit one.
+    static Palette of(const Image& image) {
+        Palette p;
+        const uint32_t force = image.hasAlpha ? 0 : 0xFF000000u;
+        const uint32_t* px = image.pixels.get();
+        const size_t count = size_t(image.width) * size_t(image.height);
+        uint32_t last = 0;
+        bool any = false;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t c = px[i] | force;
+            if (any && c == last) continue; // flat runs are most of a drawing
+            const uint32_t a = c >> 24;
+            if ((a != 0 && a != 255) || !p.add(c)) return {};
+            last = c, any = true;
+        }
+        p.order();
+        return p;
     }
-    return 0;
+
+    bool empty() const { return colors_.empty(); }
+    size_t size() const { return colors_.size(); }
+    // The transparent entries, which come first (tRNS then lists only them).
+    size_t transparent() const { return transparent_; }
+    uint32_t color(size_t i) const { return colors_[i]; }
+    int bitDepth() const { return size() <= 2 ? 1 : size() <= 4 ? 2 : size() <= 16 ? 4 : 8; }
+    uint8_t index(uint32_t c) const { return index_[find(c)]; }
+
+  private:
+    static constexpr size_t kSlots = 1024; // a power of two, well over 256 so that probes stay short
+    static size_t hash(uint32_t c) { return (c * 0x9E3779B1u) >> 22; }
+    size_t find(uint32_t c) const {
+        size_t s = hash(c);
+        while (used_[s] && keys_[s] != c)
+            s = (s + 1) & (kSlots - 1);
+        return s;
+    }
+    bool add(uint32_t c) {
+        const size_t s = find(c);
+        if (used_[s]) return true;
+        if (colors_.size() == 256) return false;
+        used_[s] = true, keys_[s] = c;
+        colors_.push_back(c);
+        return true;
+    }
+    void order() {
+        std::stable_partition(colors_.begin(), colors_.end(), [](uint32_t c) { return c >> 24 == 0; });
+        transparent_ =
+            size_t(std::count_if(colors_.begin(), colors_.end(), [](uint32_t c) { return c >> 24 == 0; }));
+        for (size_t i = 0; i < colors_.size(); ++i)
+            index_[find(colors_[i])] = uint8_t(i);
+    }
+
+    std::vector<uint32_t> colors_;
+    size_t transparent_ = 0;
+    std::array<bool, kSlots> used_{};
+    std::array<uint32_t, kSlots> keys_{};
+    std::array<uint8_t, kSlots> index_{};
+};
+
+// The PNG form of one picture: its header's fields and how each row's bytes are made and filtered.
+struct Layout {
+    const Image& image;
+    const Palette& palette;
+    int channels = 0; // 3 or 4 for true colour, 0 for a palette
+    size_t rowBytes = 0;
+
+    Layout(const Image& im, const Palette& pal) : image(im), palette(pal) {
+        if (palette.empty()) {
+            channels = image.hasAlpha ? 4 : 3;
+            rowBytes = size_t(image.width) * size_t(channels);
+        } else {
+            rowBytes = (size_t(image.width) * size_t(palette.bitDepth()) + 7) / 8;
+        }
+    }
+    size_t filteredBytes() const { return (rowBytes + 1) * size_t(image.height); }
+
+    // Row y filtered into out, its filter byte first. A palette's rows go unfiltered (filters help smooth
+    // colour, not indices); true colour's take the Up filter, which beat Sub, Paeth and none on the shared
+    // metafiles. Up subtracts byte from byte, so it is done on the pixels as they are, four at a time,
+    // before their bytes are put in PNG's order.
+    void filtered(int y, uint8_t* out) const {
+        const size_t width = size_t(image.width);
+        const uint32_t* in = image.pixels.get() + size_t(y) * width;
+        if (channels == 0) {
+            out[0] = kFilterNone;
+            indices(in, out + 1);
+            return;
+        }
+        out[0] = kFilterUp;
+        ++out;
+        const uint32_t* above = y > 0 ? in - width : nullptr;
+        size_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            U32x4 p;
+            std::memcpy(&p, in + x, 16);
+            if (above) {
+                U32x4 q;
+                std::memcpy(&q, above + x, 16);
+                p = U32x4(U8x16(p) - U8x16(q));
+            }
+            if (channels == 4) {
+                // 0xAARRGGBB to the bytes R, G, B, A.
+                const U32x4 rgba = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p << 16 & 0xFF0000u);
+                std::memcpy(out + 4 * x, &rgba, 16);
+            } else {
+                uint32_t v[4];
+                std::memcpy(v, &p, 16);
+                for (size_t k = 0; k < 4; ++k)
+                    rgb(v[k], out + 3 * (x + k));
+            }
+        }
+        for (; x < width; ++x) {
+            uint32_t p = in[x];
+            if (above) p = subtractBytes(p, above[x]);
+            if (channels == 4) {
+                uint8_t* o = out + 4 * x;
+                rgb(p, o);
+                o[3] = uint8_t(p >> 24);
+            } else {
+                rgb(p, out + 3 * x);
+            }
+        }
+    }
+
+  private:
+    typedef uint32_t U32x4 __attribute__((vector_size(16)));
+    typedef uint8_t U8x16 __attribute__((vector_size(16)));
+
+    static uint32_t subtractBytes(uint32_t a, uint32_t b) {
+        uint32_t d = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            d |= uint32_t(uint8_t((a >> shift) - (b >> shift))) << shift;
+        return d;
+    }
+    static void rgb(uint32_t p, uint8_t* o) {
+        o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p);
+    }
+
+    // One row's palette indices, packed big-end first as PNG packs them.
+    void indices(const uint32_t* in, uint8_t* out) const {
+        const size_t width = size_t(image.width);
+        const uint32_t force = image.hasAlpha ? 0 : 0xFF000000u;
+        const int depth = palette.bitDepth(), perByte = 8 / depth;
+        uint32_t last = ~(in[0] | force);
+        uint8_t index = 0;
+        auto indexOf = [&](size_t x) {
+            const uint32_t c = in[x] | force;
+            if (c != last) last = c, index = palette.index(c);
+            return index;
+        };
+        if (depth == 8) {
+            for (size_t x = 0; x < width; ++x)
+                out[x] = indexOf(x);
+            return;
+        }
+        std::memset(out, 0, rowBytes);
+        for (size_t x = 0; x < width; ++x)
+            out[x / size_t(perByte)] |= uint8_t(indexOf(x) << (8 - depth * int(x % size_t(perByte) + 1)));
+    }
+};
+
+class ChunkWriter {
+  public:
+    explicit ChunkWriter(const ByteSink& sink) : sink_(sink) {}
+
+    bool raw(const uint8_t* data, size_t size) {
+        return ok_ = ok_ && sink_(std::span<const uint8_t>(data, size));
+    }
+    bool chunk(const char (&type)[5], const uint8_t* data, size_t size) {
+        uint8_t head[8];
+        put32(head, uint32_t(size));
+        std::memcpy(head + 4, type, 4);
+        uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+        if (size) crc = libdeflate_crc32(crc, data, size);
+        uint8_t tail[4];
+        put32(tail, crc);
+        return raw(head, 8) && (size == 0 || raw(data, size)) && raw(tail, 4);
+    }
+    bool ok() const { return ok_; }
+
+    static void put32(uint8_t* at, uint32_t v) {
+        at[0] = uint8_t(v >> 24), at[1] = uint8_t(v >> 16), at[2] = uint8_t(v >> 8), at[3] = uint8_t(v);
+    }
+
+  private:
+    const ByteSink& sink_;
+    bool ok_ = true;
+};
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+Error outOfMemory() {
+    return {ErrorKind::CannotWrite, "out of memory for the PNG encoder"};
 }
 
-Error failed(int status) {
-    return {ErrorKind::CannotWrite, std::string("cannot encode the PNG: ") + spng_strerror(status)};
+Error refused() {
+    return {ErrorKind::CannotWrite, "the output refused the data"};
+}
+
+// Every row filtered into one buffer and compressed at once.
+Status compressWhole(const Layout& layout, ChunkWriter& out) {
+    // Not cleared first: every byte is written.
+    const size_t bytes = layout.filteredBytes();
+    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[bytes]);
+    if (!filtered) return outOfMemory();
+    for (int y = 0; y < layout.image.height; ++y)
+        layout.filtered(y, filtered.get() + size_t(y) * (layout.rowBytes + 1));
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kLevel));
+    if (!compressor) return outOfMemory();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), bytes);
+    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[bound]);
+    if (!packed) return outOfMemory();
+    const size_t size =
+        libdeflate_zlib_compress(compressor.get(), filtered.get(), bytes, packed.get(), bound);
+    if (size == 0) return Error{ErrorKind::CannotWrite, "cannot encode the PNG: the compressor failed"};
+    if (!out.chunk("IDAT", packed.get(), size)) return refused();
+    return {};
+}
+
+struct StreamEnd {
+    void operator()(z_stream* s) const { deflateEnd(s); }
+};
+
+// Row by row through zlib, an IDAT chunk each time its output fills.
+Status compressStreaming(const Layout& layout, ChunkWriter& out) {
+    z_stream stream{};
+    if (deflateInit(&stream, kStreamLevel) != Z_OK) return outOfMemory();
+    std::unique_ptr<z_stream, StreamEnd> end(&stream);
+    std::vector<uint8_t> filtered(layout.rowBytes + 1);
+    std::vector<uint8_t> packed(kStreamChunk);
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    for (int y = 0; y <= layout.image.height; ++y) {
+        const bool last = y == layout.image.height;
+        if (!last) layout.filtered(y, filtered.data());
+        stream.next_in = last ? nullptr : filtered.data();
+        stream.avail_in = last ? 0 : uInt(filtered.size());
+        for (;;) {
+            const int status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR) return Error{ErrorKind::CannotWrite, "cannot encode the PNG"};
+            const bool full = stream.avail_out == 0;
+            if (full || (last && status == Z_STREAM_END)) {
+                if (!out.chunk("IDAT", packed.data(), packed.size() - stream.avail_out)) return refused();
+                stream.next_out = packed.data();
+                stream.avail_out = uInt(packed.size());
+            }
+            if (last ? status == Z_STREAM_END : (stream.avail_in == 0 && !full)) break;
+        }
+    }
+    return {};
 }
 
 } // namespace
 
 Status writePng(const Image& image, const ByteSink& sink) {
+    return detail::writePng(image, sink, kWholeBytes);
+}
+
+Status detail::writePng(const Image& image, const ByteSink& sink, size_t wholeBytes) {
     if (!image.pixels || image.width <= 0 || image.height <= 0)
         return Error{ErrorKind::Corrupt, "cannot encode an empty picture"};
-    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) return Error{ErrorKind::CannotWrite, "out of memory for the PNG encoder"};
-    Output out{&sink};
-    spng_set_png_stream(ctx.get(), toSink, &out);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, kLevel);
-    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, kFilters);
+    const Palette palette = Palette::of(image);
+    const Layout layout(image, palette);
+    ChunkWriter out(sink);
 
-    const bool alpha = image.hasAlpha;
-    spng_ihdr ihdr{};
-    ihdr.width = uint32_t(image.width);
-    ihdr.height = uint32_t(image.height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-    if (int status = spng_set_ihdr(ctx.get(), &ihdr); status != 0) return failed(status);
-    if (int status = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                                       SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-        status != 0)
-        return out.refused ? Error{ErrorKind::CannotWrite, "the output refused the data"} : failed(status);
-
-    // One row of the stream's bytes at a time: never a second copy of the picture.
-    const size_t width = size_t(image.width), channels = alpha ? 4 : 3;
-    std::vector<uint8_t> row(width * channels);
-    int status = 0;
-    for (int y = 0; y < image.height && status == 0; ++y) {
-        const uint32_t* in = image.pixels.get() + size_t(y) * width;
-        uint8_t* o = row.data();
-        for (size_t x = 0; x < width; ++x, o += channels) {
-            const uint32_t p = in[x];
-            o[0] = uint8_t(p >> 16);
-            o[1] = uint8_t(p >> 8);
-            o[2] = uint8_t(p);
-            if (alpha) o[3] = uint8_t(p >> 24);
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t ihdr[13];
+    ChunkWriter::put32(ihdr, uint32_t(image.width));
+    ChunkWriter::put32(ihdr + 4, uint32_t(image.height));
+    ihdr[8] = uint8_t(palette.empty() ? 8 : palette.bitDepth());
+    ihdr[9] = palette.empty() ? (image.hasAlpha ? 6 : 2) : 3; // RGBA, RGB or palette
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;                       // deflate, adaptive filters, not interlaced
+    if (!out.raw(kSignature, sizeof kSignature) || !out.chunk("IHDR", ihdr, sizeof ihdr)) return refused();
+    if (!palette.empty()) {
+        std::vector<uint8_t> plte(palette.size() * 3), trns(palette.transparent(), 0);
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const uint32_t c = palette.color(i);
+            plte[3 * i] = uint8_t(c >> 16), plte[3 * i + 1] = uint8_t(c >> 8), plte[3 * i + 2] = uint8_t(c);
         }
-        status = spng_encode_row(ctx.get(), row.data(), row.size());
+        if (!out.chunk("PLTE", plte.data(), plte.size())) return refused();
+        if (!trns.empty() && !out.chunk("tRNS", trns.data(), trns.size())) return refused();
     }
-    if (status != SPNG_EOI)
-        return out.refused ? Error{ErrorKind::CannotWrite, "the output refused the data"} : failed(status);
+    const Status data =
+        layout.filteredBytes() <= wholeBytes ? compressWhole(layout, out) : compressStreaming(layout, out);
+    if (!data) return data;
+    if (!out.chunk("IEND", nullptr, 0)) return refused();
     return {};
 }
 

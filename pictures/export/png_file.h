@@ -7,8 +7,15 @@
 
 namespace orvane::pictures {
 
-// Writes the image as an 8-bit PNG (RGBA when it has alpha, RGB when it is opaque) to the sink, row by row
-// from the image itself. A sink that refuses a piece ends the write with an error.
+// Writes the image as a PNG to the sink: a palette of 1 to 8 bits a pixel when it has at most 256 colours and
+// none partly transparent (fully transparent ones through tRNS), else 8-bit RGBA when it has alpha and RGB
+// when it is opaque. A sink that refuses a piece ends the write with an error.
 Status writePng(const Image& image, const ByteSink& sink);
+
+namespace detail {
+// The same, with the size of filtered rows up to which they are compressed in one piece (above it they
+// stream through zlib), so that tests reach both ways on small pictures.
+Status writePng(const Image& image, const ByteSink& sink, size_t wholeBytes);
+} // namespace detail
 
 } // namespace orvane::pictures

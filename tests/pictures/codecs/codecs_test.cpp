@@ -208,42 +208,85 @@ TEST(Codecs, jpeg_sizes_past_the_caps_and_cut_streams_fail_cleanly) {
     EXPECT_EQ(cut.value().pixels[0], whole.value().pixels[0]);
 }
 
-std::vector<uint8_t> written(const Image& image) {
+std::vector<uint8_t> written(const Image& image, size_t wholeBytes = size_t(32) << 20) {
     std::vector<uint8_t> bytes;
-    const Status status = writePng(image, [&](std::span<const uint8_t> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return true;
-    });
+    const Status status = detail::writePng(
+        image,
+        [&](std::span<const uint8_t> piece) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            return true;
+        },
+        wholeBytes);
     EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error().message);
     return bytes;
+}
+
+// width x height pixels cycling through colours 0 .. colours - 1 of a spread, the first transparent ones
+// fully so (with their colour bits kept), the rest opaque unless partial.
+Image withColours(int width, int height, uint32_t colours, uint32_t transparent, bool partial = false) {
+    std::vector<uint32_t> values(size_t(width) * size_t(height));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const uint32_t k = uint32_t((i * 7 + i / size_t(width)) % colours);
+        const uint32_t alpha = k < transparent ? 0 : partial && k == colours - 1 ? 0x80 : 0xFF;
+        values[i] = alpha << 24 | (k * 0x9E3779B1u & 0xFFFFFF);
+    }
+    return pictureOf(width, height, values, transparent > 0 || partial);
 }
 
 TEST(PngFile, written_pixels_read_back_exactly_here_and_in_qt) {
     struct Case {
         const char* name;
         Image image;
-        int bitCount; // RGBA with alpha, RGB when opaque
+        int colourType, bitDepth; // IHDR's
     };
     const Case cases[] = {
-        {"alpha",
-         pictureOf(3, 2, {0x80FF0000, 0x00000000, 0xFF00FF00, 0x01020304, 0xFFFFFFFF, 0x7F7F7F7F}, true), 32},
-        {"opaque", pictureOf(2, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}, false), 24},
+        {"partial alpha",
+         pictureOf(3, 2, {0x80FF0000, 0x00000000, 0xFF00FF00, 0x01020304, 0xFFFFFFFF, 0x7F7F7F7F}, true), 6,
+         8},
+        {"few colours with one partly transparent", withColours(5, 3, 3, 0, true), 6, 8},
+        {"opaque, 257 colours", withColours(257, 2, 257, 0), 2, 8},
+        {"alpha kept but every pixel opaque", pictureOf(3, 1, {0xFF000000, 0xFFFFFFFF, 0xFF000000}, true), 3,
+         1},
+        {"two colours, one transparent, odd width", withColours(13, 3, 2, 1), 3, 1},
+        {"four colours", withColours(7, 5, 4, 2), 3, 2},
+        {"sixteen colours", withColours(9, 4, 16, 3), 3, 4},
+        {"seventeen colours", withColours(5, 9, 17, 0), 3, 8},
+        {"256 colours, half transparent", withColours(37, 11, 256, 128), 3, 8},
+        {"one colour", pictureOf(1, 1, {0xFF123456}, false), 3, 1},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> png = written(c.image);
-        auto back = decodePng(png);
-        ASSERT_TRUE(back.ok()) << c.name << ": " << back.error().message;
-        EXPECT_EQ(back.value().bitCount, c.bitCount) << c.name;
-        EXPECT_EQ(back.value().hasAlpha, c.image.hasAlpha) << c.name;
-        QImage qt;
-        ASSERT_TRUE(qt.loadFromData(png.data(), int(png.size()), "PNG")) << c.name;
-        qt = qt.convertToFormat(QImage::Format_ARGB32);
-        for (int i = 0; i < c.image.width * c.image.height; ++i) {
-            EXPECT_EQ(back.value().pixels[i], c.image.pixels[i]) << c.name << " pixel " << i;
-            EXPECT_EQ(qt.pixel(i % c.image.width, i / c.image.width), c.image.pixels[i])
-                << c.name << " " << i;
+        // Compressed at once, and streamed through zlib as the largest pictures are.
+        for (size_t wholeBytes : {size_t(32) << 20, size_t(0)}) {
+            const std::string name = std::string(c.name) + (wholeBytes ? "" : ", streamed");
+            const std::vector<uint8_t> png = written(c.image, wholeBytes);
+            ASSERT_GT(png.size(), 26u) << name;
+            EXPECT_EQ(png[25], c.colourType) << name;
+            EXPECT_EQ(png[24], c.bitDepth) << name;
+            auto back = decodePng(png);
+            ASSERT_TRUE(back.ok()) << name << ": " << back.error().message;
+            QImage qt;
+            ASSERT_TRUE(qt.loadFromData(png.data(), int(png.size()), "PNG")) << name;
+            qt = qt.convertToFormat(QImage::Format_ARGB32);
+            for (int i = 0; i < c.image.width * c.image.height; ++i) {
+                EXPECT_EQ(back.value().pixels[i], c.image.pixels[i]) << name << " pixel " << i;
+                EXPECT_EQ(qt.pixel(i % c.image.width, i / c.image.width), c.image.pixels[i])
+                    << name << " " << i;
+            }
         }
     }
+}
+
+// A stream long enough to fill zlib's output several times over: every IDAT piece is taken in order.
+TEST(PngFile, a_streamed_picture_of_many_chunks_reads_back) {
+    std::vector<uint32_t> noise(600 * 400);
+    uint32_t x = 1;
+    for (uint32_t& p : noise)
+        p = (x = x * 1664525u + 1013904223u) | 0xFF000000u;
+    const Image image = pictureOf(600, 400, noise, false);
+    const std::vector<uint8_t> png = written(image, 0);
+    auto back = decodePng(png);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    EXPECT_TRUE(std::equal(noise.begin(), noise.end(), back.value().pixels.get()));
 }
 
 TEST(PngFile, a_refusing_sink_ends_the_write_with_an_error) {
