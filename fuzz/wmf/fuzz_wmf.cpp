@@ -1,9 +1,11 @@
 // Metafiles: parsed, then drawn through the raster canvas as the viewer draws them: at a preview's small
 // size, at the natural size (held to a low pixel cap, so that a run stays quick), and onto a target that
-// is mirrored and moved off the canvas, so that scaled and flipped coordinates reach the rasteriser too.
+// is mirrored and moved off the canvas, so that scaled and flipped coordinates reach the rasteriser too;
+// then once through the SVG writer and once through the PDF surface at a small page.
 // Run with -timeout: a render that is slow in spite of the work budget is a finding.
 #include "fuzz/fuzz_image.h"
 #include "pictures/render/raster.h"
+#include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"
 
@@ -33,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint32_t> pixels(64 * 48, 0);
     render::RasterCanvas mirrored(pixels.data(), 64, 48, 64 * 4);
     wmf::playMetafile(metafile, mirrored, {90, -10, -120, 70});
+
+    Picture picture;
+    picture.kind = PictureKind::Metafile;
+    picture.metafile = parsed.value();
+    picture.width = metafile.width(), picture.height = metafile.height();
+    const ByteSink discard = [](std::span<const uint8_t>) { return true; };
+    for (const auto format : {render::VectorFormat::Svg, render::VectorFormat::Pdf})
+        (void)render::writeVector(picture, format, 96, 72, discard);
     return 0;
 }

@@ -1,13 +1,16 @@
 #include "pictures/render/cairo_canvas.h"
 
+#include "pictures/render/embedded.h"
 #include "pictures/render/font_substitution.h"
 #include "pictures/render/fonts.h"
+#include "pictures/render/geometry.h"
 #include "pictures/wmf/charset.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +23,6 @@ using namespace orvane::pictures::wmf;
 
 namespace {
 
-// Cairo keeps coordinates in 24.8 fixed point (about +-8 million). Geometry is cut down to a box this far
-// around the canvas before it reaches Cairo, so that a hostile coordinate can neither wrap round into view
-// nor cost work where nothing shows.
-constexpr double kFillMargin = 64;
 // Glyphs larger than this many pixels are filled as outlines instead of going through Cairo's glyph cache,
 // which would hold a bitmap of each.
 constexpr double kGlyphBitmapLimit = 400;
@@ -35,124 +34,19 @@ void setRgb(cairo_t* c, Rgb rgb) {
                          double(rgb & 0xFF) / 255);
 }
 
-bool pixelAligned(const Path& path) {
-    for (const PointF& pt : path.points)
-        if (pt.x != std::floor(pt.x) || pt.y != std::floor(pt.y)) return false;
-    return true;
-}
+// Cairo keeps coordinates in 24.8 fixed point (about +-8 million): geometry reaches it cut to a box around
+// the canvas.
+struct CairoPath {
+    cairo_t* c;
+    void moveTo(PointF p) { cairo_move_to(c, p.x, p.y); }
+    void lineTo(PointF p) { cairo_line_to(c, p.x, p.y); }
+    void close() { cairo_close_path(c); }
+    void pixel(double x, double y) { cairo_rectangle(c, x, y, 1, 1); }
+};
 
-// Sutherland-Hodgman against one edge of the box. For points inside the box the winding number is kept, so
-// both fill rules give the same pixels there.
-template <class Inside, class Cross>
-void clipEdge(const std::vector<PointF>& in, std::vector<PointF>& out, Inside inside, Cross cross) {
-    out.clear();
-    for (size_t k = 0; k < in.size(); ++k) {
-        const PointF& a = in[k];
-        const PointF& b = in[(k + 1) % in.size()];
-        const bool ia = inside(a), ib = inside(b);
-        if (ia) out.push_back(a);
-        if (ia != ib) out.push_back(cross(a, b));
-    }
-}
-
-void clipPolygon(std::vector<PointF>& poly, const BoxF& box) {
-    std::vector<PointF> tmp;
-    auto atX = [](const PointF& a, const PointF& b, double x) {
-        const double t = (x - a.x) / (b.x - a.x);
-        return PointF{x, a.y + (b.y - a.y) * t};
-    };
-    auto atY = [](const PointF& a, const PointF& b, double y) {
-        const double t = (y - a.y) / (b.y - a.y);
-        return PointF{a.x + (b.x - a.x) * t, y};
-    };
-    clipEdge(
-        poly, tmp, [&](const PointF& p) { return p.x >= box.x0; },
-        [&](const PointF& a, const PointF& b) { return atX(a, b, box.x0); });
-    clipEdge(
-        tmp, poly, [&](const PointF& p) { return p.x <= box.x1; },
-        [&](const PointF& a, const PointF& b) { return atX(a, b, box.x1); });
-    clipEdge(
-        poly, tmp, [&](const PointF& p) { return p.y >= box.y0; },
-        [&](const PointF& a, const PointF& b) { return atY(a, b, box.y0); });
-    clipEdge(
-        tmp, poly, [&](const PointF& p) { return p.y <= box.y1; },
-        [&](const PointF& a, const PointF& b) { return atY(a, b, box.y1); });
-}
-
-bool allInside(const Path& path, const BoxF& box) {
-    for (const PointF& p : path.points)
-        if (!box.holds(p)) return false;
-    return true;
-}
-
-// The path for a fill, every subpath closed.
 void fillGeometry(cairo_t* c, const Path& path, const BoxF& box) {
-    const bool inside = allInside(path, box);
-    std::vector<PointF> poly;
-    uint32_t begin = 0;
-    for (const Path::Sub& sub : path.subs) {
-        const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
-        if (end > begin + 1) {
-            if (inside) {
-                cairo_move_to(c, path.points[begin].x, path.points[begin].y);
-                for (uint32_t k = begin + 1; k < end; ++k)
-                    cairo_line_to(c, path.points[k].x, path.points[k].y);
-                cairo_close_path(c);
-            } else {
-                poly.assign(path.points.begin() + begin, path.points.begin() + end);
-                clipPolygon(poly, box);
-                if (poly.size() > 2) {
-                    cairo_move_to(c, poly[0].x, poly[0].y);
-                    for (size_t k = 1; k < poly.size(); ++k)
-                        cairo_line_to(c, poly[k].x, poly[k].y);
-                    cairo_close_path(c);
-                }
-            }
-        }
-        begin = std::max(begin, end);
-    }
-}
-
-// The path for a stroke, shifted by offset; a subpath of one point is a dot of a wide pen (a cosmetic pen's
-// dots are filled pixels, drawn after the stroke).
-void strokeGeometry(cairo_t* c, const Path& path, const BoxF& box, double offset, bool cosmetic) {
-    const bool inside = allInside(path, box);
-    uint32_t begin = 0;
-    for (const Path::Sub& sub : path.subs) {
-        const uint32_t end = std::min<uint32_t>(sub.end, uint32_t(path.points.size()));
-        if (end == begin + 1) {
-            const PointF p = path.points[begin];
-            if (!cosmetic && box.holds(p)) {
-                cairo_move_to(c, p.x + offset, p.y + offset);
-                cairo_line_to(c, p.x + offset, p.y + offset);
-            }
-        } else if (end > begin) {
-            if (inside) {
-                cairo_move_to(c, path.points[begin].x + offset, path.points[begin].y + offset);
-                for (uint32_t k = begin + 1; k < end; ++k)
-                    cairo_line_to(c, path.points[k].x + offset, path.points[k].y + offset);
-                if (sub.closed) cairo_close_path(c);
-            } else {
-                // Segment by segment, starting afresh where one comes back into the box.
-                const uint32_t count = end - begin + (sub.closed ? 1 : 0);
-                bool open = false;
-                PointF last{};
-                for (uint32_t k = 1; k < count; ++k) {
-                    PointF a = path.points[begin + k - 1];
-                    PointF b = path.points[begin + (k < end - begin ? k : 0)];
-                    if (!clipSegment(a, b, box)) {
-                        open = false;
-                        continue;
-                    }
-                    if (!open || a.x != last.x || a.y != last.y) cairo_move_to(c, a.x + offset, a.y + offset);
-                    cairo_line_to(c, b.x + offset, b.y + offset);
-                    last = b;
-                    open = true;
-                }
-            }
-        }
-        begin = std::max(begin, end);
-    }
+    CairoPath sink{c};
+    fillOutline(path, box, sink);
 }
 
 // A solid cosmetic line as GDI draws it: one pixel in each column of an x-major segment (each row of a
@@ -305,11 +199,11 @@ const cairo_user_data_key_t kKeepPixels{};
 
 } // namespace
 
-cairo_surface_t* opaqueSurface(const Image& image) {
+cairo_surface_t* opaqueSurface(const Image& image, int top, int rows, int columns) {
     auto* keep = new std::shared_ptr<uint32_t[]>(image.pixels);
-    cairo_surface_t* s =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(keep->get()), CAIRO_FORMAT_RGB24,
-                                            image.width, image.height, image.width * 4);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(keep->get() + size_t(top) * size_t(image.width)), CAIRO_FORMAT_RGB24,
+        columns, rows, image.width * 4);
     if (cairo_surface_set_user_data(s, &kKeepPixels, keep, [](void* p) {
             delete static_cast<std::shared_ptr<uint32_t[]>*>(p);
         }) != CAIRO_STATUS_SUCCESS)
@@ -381,6 +275,8 @@ CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* im
     : cr_(cr), width_(width), height_(height), image_(image) {}
 
 CairoCanvas::~CairoCanvas() {
+    tiles_.forEach([](cairo_surface_t*& s) { cairo_surface_destroy(s); });
+    images_.forEach([](cairo_surface_t*& s) { cairo_surface_destroy(s); });
     fonts_.clear(); // their scaled fonts before the options they were made with
     if (fontOptions_) cairo_font_options_destroy(fontOptions_);
 }
@@ -533,7 +429,7 @@ void CairoCanvas::setSource(cairo_t* c, const Brush& brush, const Background& bk
         tile = hatchTile(brush.hatch, brush.color, bk);
     else if (brush.kind == Brush::Kind::Pattern && brush.pattern.pixels && brush.pattern.width > 0 &&
              brush.pattern.height > 0)
-        tile = opaqueSurface(brush.pattern);
+        tile = raster() ? opaqueSurface(brush.pattern) : cachedTile(brush.pattern);
     if (!tile) {
         setRgb(c, brush.color);
         return;
@@ -543,7 +439,31 @@ void CairoCanvas::setSource(cairo_t* c, const Brush& brush, const Background& bk
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_set_source(c, pattern);
     cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(tile);
+    if (raster() || brush.kind != Brush::Kind::Pattern) cairo_surface_destroy(tile);
+}
+
+// A vector surface holds every image it is given until the page is written, and a new surface of the same
+// pixels is another image there: a pattern or a bitmap drawn again reuses the surface made the first time.
+cairo_surface_t* CairoCanvas::cachedTile(const Image& tile) {
+    // Tiles lie from the canvas origin: of a tile larger than the page only the page's part ever shows.
+    const EmbeddedSize shown{std::min(tile.width, width_), std::min(tile.height, height_)};
+    if (cairo_surface_t** s = tiles_.find(tile, shown)) return *s;
+    vectorWork_ += uint64_t(shown.width) * uint64_t(shown.height) * kEmbeddedPixelWork + kResourceWork;
+    return tiles_.add(tile, shown, opaqueSurface(tile, 0, shown.height, shown.width));
+}
+
+cairo_surface_t* CairoCanvas::cachedImage(const Image& image, EmbeddedSize size) {
+    if (cairo_surface_t** s = images_.find(image, size)) return *s;
+    const Image shown = embedded(image, size);
+    if (!shown.pixels) return nullptr;
+    vectorWork_ += uint64_t(image.width) * uint64_t(image.height) * kEmbeddedPixelWork + kResourceWork;
+    return images_.add(image, size, opaqueSurface(shown));
+}
+
+uint64_t CairoCanvas::takeWork() {
+    const uint64_t spent = vectorWork_;
+    vectorWork_ = 0;
+    return spent;
 }
 
 void CairoCanvas::fillOn(cairo_t* c, const Path& path, FillRule rule, const Brush& brush,
@@ -559,6 +479,7 @@ void CairoCanvas::fillOn(cairo_t* c, const Path& path, FillRule rule, const Brus
 void CairoCanvas::fillPath(const Path& path, FillRule rule, const Brush& brush, const Background& bk,
                            Rop2 rop) {
     if (brush.kind == Brush::Kind::Null || rop == Rop2::Nop || path.empty()) return;
+    if (!raster()) vectorWork_ += path.points.size() * kVectorPointWork;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const PointF& p : path.points)
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -601,25 +522,20 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
         cairo_fill(c);
         return;
     }
-    strokeGeometry(c, path, box, offset, pen.cosmetic);
+    CairoPath sink{c};
+    strokeOutline(path, box, offset, pen.cosmetic, sink);
     if (dashed) {
-        // GDI's one-pixel dash patterns; the gaps take the background colour when it is opaque.
-        static const double dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6},
-                            dashDotDot[] = {9, 3, 3, 3, 3, 3};
-        const double* pattern = dashDotDot;
-        int count = 6;
-        if (pen.style == Pen::Style::Dash) pattern = dash, count = 2;
-        if (pen.style == Pen::Style::Dot) pattern = dot, count = 2;
-        if (pen.style == Pen::Style::DashDot) pattern = dashDot, count = 4;
+        // The gaps take the background colour when it is opaque.
+        const std::span<const double> pattern = dashPattern(pen.style);
         double scaledPattern[6];
-        for (int k = 0; k < count; ++k)
+        for (size_t k = 0; k < pattern.size(); ++k)
             scaledPattern[k] = pattern[k] * width;
         cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
         if (bk.opaque) {
             setRgb(c, bk.color);
             cairo_stroke_preserve(c);
         }
-        cairo_set_dash(c, scaledPattern, count, 0);
+        cairo_set_dash(c, scaledPattern, int(pattern.size()), 0);
     }
     setRgb(c, pen.color);
     cairo_stroke(c);
@@ -627,21 +543,14 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
         // The dots of one-point subpaths: an aliased line of no length shows nothing in Cairo; GDI sets the
         // pixel.
         cairo_new_path(c);
-        uint32_t begin = 0;
-        bool any = false;
-        for (const Path::Sub& sub : path.subs) {
-            if (sub.end == begin + 1 && sub.end <= path.points.size() && box.holds(path.points[begin])) {
-                cairo_rectangle(c, std::floor(path.points[begin].x), std::floor(path.points[begin].y), 1, 1);
-                any = true;
-            }
-            begin = std::max(begin, sub.end);
-        }
-        if (any) cairo_fill(c);
+        cosmeticDots(path, box, sink);
+        cairo_fill(c);
     }
 }
 
 void CairoCanvas::strokePath(const Path& path, const Pen& pen, const Background& bk, Rop2 rop) {
     if (pen.style == Pen::Style::Null || rop == Rop2::Nop || path.empty()) return;
+    if (!raster()) vectorWork_ += path.points.size() * kVectorPointWork;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const PointF& p : path.points)
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -663,12 +572,23 @@ void CairoCanvas::imageOn(cairo_t* c, const Image& image, const RectF& src, cons
     const double sx = src.width / dst.width, sy = src.height / dst.height;
     // Past this a bitmap shrinks to less than a pixel per 32768 of its own, beyond what pixman can map.
     if (std::abs(sx) > 16384 || std::abs(sy) > 16384) return;
-    cairo_surface_t* surface = opaqueSurface(image);
+    // A vector surface embeds the bitmap at the density the page shows it at.
+    double fx = 1, fy = 1;
+    cairo_surface_t* surface = nullptr;
+    if (raster()) {
+        surface = opaqueSurface(image);
+    } else {
+        const EmbeddedSize size = embeddedSize(image, src, dst);
+        surface = cachedImage(image, size);
+        if (!surface) return;
+        cairo_surface_reference(surface);
+        fx = double(size.width) / image.width, fy = double(size.height) / image.height;
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, sy, src.x - dst.x * sx, src.y - dst.y * sy);
+    cairo_matrix_init(&m, sx * fx, 0, 0, sy * fy, (src.x - dst.x * sx) * fx, (src.y - dst.y * sy) * fy);
     cairo_pattern_set_matrix(pattern, &m);
-    const bool enlarging = std::abs(sx) <= 1 && std::abs(sy) <= 1;
+    const bool enlarging = std::abs(sx * fx) <= 1 && std::abs(sy * fy) <= 1;
     cairo_pattern_set_filter(pattern, enlarging ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     // Smoothing at the bitmap's edges would fetch the transparent outside; a PDF has no such edge.
     cairo_pattern_set_extend(pattern, raster() ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
@@ -861,6 +781,7 @@ void CairoCanvas::advances(const TextRun& run, std::vector<double>& out) {
 void CairoCanvas::drawText(const TextRun& run) {
     const size_t n = run.text.size();
     if (n == 0 || run.origins.size() != n) return;
+    if (!raster()) vectorWork_ += n * kVectorGlyphWork;
     Resolved& r = resolve(run.font);
     std::vector<Glyph> glyphs;
     shape(run, r, glyphs);
@@ -955,6 +876,43 @@ void CairoCanvas::drawText(const TextRun& run) {
             if (run.font.strikeOut) bar(-f.xHeight * r.emY / 2 - thick / 2);
         }
     });
+}
+
+TextLook CairoCanvas::look(const Font& font) {
+    Resolved& r = resolve(font);
+    TextLook out;
+    out.emX = r.emX, out.emY = r.emY;
+    // The family bits of lfPitchAndFamily, then what the stand-in says of itself.
+    static const char* const byFamily[] = {nullptr, "serif", "sans-serif", "monospace", "cursive", "fantasy"};
+    const int family = font.pitchAndFamily >> 4;
+    const char* generic = family < 6 ? byFamily[family] : nullptr;
+    cairo_scaled_font_t* sf = measuring(r, 0);
+    if (FT_Face face = sf ? cairo_ft_scaled_font_lock_face(sf) : nullptr) {
+        if (face->family_name) out.standIn = face->family_name;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (!generic && FT_IS_FIXED_WIDTH(face)) generic = "monospace";
+        if (!generic && os2 && os2->version != 0xFFFF) {
+            const int kind = os2->panose[0], serif = os2->panose[1];
+            if (kind == 3)
+                generic = "cursive";
+            else if (kind == 4 || kind == 5)
+                generic = "fantasy";
+            else if (kind == 2 && serif >= 11 && serif <= 13)
+                generic = "sans-serif";
+            else if (kind == 2 && serif >= 2 && serif <= 10)
+                generic = "serif";
+        }
+        cairo_ft_scaled_font_unlock_face(sf);
+    }
+    if (!generic) {
+        const std::string& name = out.standIn;
+        const bool serif = name.find("Serif") != std::string::npos && name.find("Sans") == std::string::npos;
+        generic = serif || name.find("Roman") != std::string::npos ? "serif"
+                  : name.find("Mono") != std::string::npos         ? "monospace"
+                                                                   : "sans-serif";
+    }
+    out.generic = generic;
+    return out;
 }
 
 } // namespace orvane::pictures::render

@@ -4,6 +4,7 @@
 // image, raster operations other than a plain copy work on the image's own pixels (an unpainted, transparent
 // pixel counts as white, the paper a metafile is drawn on, and stays transparent where the result is white).
 
+#include "pictures/render/embedded.h"
 #include "pictures/wmf/canvas.h"
 
 #include <cairo.h>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvane::pictures::render {
@@ -22,16 +24,27 @@ struct LoadedFace;
 uint32_t premultiplied(uint32_t straight);
 uint32_t unpremultiplied(uint32_t premultiplied);
 
-// An opaque surface over an image's own pixels (Windows ignores a bitmap's fourth byte where it has no
-// alpha), keeping them alive as long as Cairo holds the surface (a PDF surface holds it until the page is
-// done).
-cairo_surface_t* opaqueSurface(const Image& image);
+// An opaque surface over an image's own pixels, or over the first columns of some of its rows (Windows
+// ignores a bitmap's fourth byte where it has no alpha), keeping them alive as long as Cairo holds the
+// surface (a PDF surface holds it until the page is done).
+cairo_surface_t* opaqueSurface(const Image& image, int top, int rows, int columns);
+inline cairo_surface_t* opaqueSurface(const Image& image) {
+    return opaqueSurface(image, 0, image.height, image.width);
+}
 
 // The pixels a drawing changed, for an output that shows such a drawing as pixels: premultiplied ARGB, 0
 // where the drawing left the pixel as it was.
 struct Patch {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<uint32_t> pixels;
+};
+
+// What an output that keeps text as text says of a font: the family of the face that draws it in its place
+// (empty when none was found), a generic family, and its size in canvas pixels across and along the baseline.
+struct TextLook {
+    std::string standIn;
+    const char* generic = "sans-serif";
+    double emX = 12, emY = 12;
 };
 
 class CairoCanvas : public wmf::Canvas {
@@ -56,12 +69,15 @@ class CairoCanvas : public wmf::Canvas {
     bool pixel(int x, int y, wmf::Rgb& out) override;
     int width() const override { return width_; }
     int height() const override { return height_; }
+    // On a vector surface: the images and patterns it embedded, and (roughly) the bytes it will write.
+    uint64_t takeWork() override;
 
     // On an image: while a patch is given, every drawing goes through a layer and the pixels it changed are
     // put into the patch (the last drawing's only).
     void capture(Patch* patch) { capture_ = patch; }
     // Paints the pixels a patch holds over what is drawn.
     void paintPatch(const Patch& patch);
+    TextLook look(const wmf::Font& font);
 
   private:
     struct Resolved; // a font's faces and scales
@@ -80,6 +96,8 @@ class CairoCanvas : public wmf::Canvas {
     void strokeOn(cairo_t* c, const wmf::Path& path, const wmf::Pen& pen, const wmf::Background& bk);
     void imageOn(cairo_t* c, const Image& image, const wmf::RectF& src, const wmf::RectF& dst);
     double penWidth(const wmf::Pen& pen) const;
+    cairo_surface_t* cachedTile(const Image& tile);
+    cairo_surface_t* cachedImage(const Image& image, EmbeddedSize size);
 
     Resolved& resolve(const wmf::Font& font);
     const LoadedFace* fallback(Resolved& r);
@@ -95,6 +113,9 @@ class CairoCanvas : public wmf::Canvas {
     Patch* capture_ = nullptr;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::map<std::string, std::unique_ptr<Resolved>> fonts_;
+    // On a vector surface, kept until the canvas goes, which is after the page is written.
+    EmbeddedCache<cairo_surface_t*> tiles_, images_;
+    uint64_t vectorWork_ = 0;
 };
 
 } // namespace orvane::pictures::render

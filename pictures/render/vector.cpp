@@ -1,10 +1,11 @@
 #include "pictures/render/vector.h"
 
+#include "pictures/render/embedded.h"
 #include "pictures/render/raster.h"
+#include "pictures/render/svg_canvas.h"
 #include "pictures/wmf/metafile.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,28 @@ namespace orvane::pictures::render {
 using namespace orvane::pictures::wmf;
 
 namespace {
+
+// Strips of a picture embedded in a PDF hold about this many pixels each.
+constexpr size_t kStripPixels = size_t(1) << 20;
+
+// Rows [top, top + count) of the image as a surface: an opaque one over its own pixels, one with alpha as a
+// premultiplied copy.
+cairo_surface_t* stripSurface(const Image& image, int top, int count) {
+    if (!image.hasAlpha) return opaqueSurface(image, top, count, image.width);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, count);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_flush(s);
+    auto* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < count; ++y) {
+        const uint32_t* from = image.pixels.get() + size_t(top + y) * size_t(image.width);
+        auto* to = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < image.width; ++x)
+            to[x] = premultiplied(from[x]);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
 
 // Plays nothing but notes whether any record needs the page's pixels: a raster operation other than a plain
 // copy, or a flood fill (the only drawing that reads pixels).
@@ -46,12 +69,12 @@ class ProbeCanvas final : public Canvas {
     int width_, height_;
 };
 
-// Draws on the vector surface; where a metafile needs pixels, a raster canvas of the page's size draws every
-// record too, and the pixels a raster operation or a flood fill changed go into the page as an image.
-class VectorCanvas final : public Canvas {
+// Draws on the vector output (the SVG writer, or the canvas on Cairo's PDF surface); where a metafile needs
+// pixels, a raster canvas of the page's size draws every record too, and the pixels a raster operation or a
+// flood fill changed go into the page as an image.
+template <class Out> class VectorCanvas final : public Canvas {
   public:
-    VectorCanvas(cairo_t* cr, int width, int height, RasterCanvas* shadow)
-        : vector_(cr, width, height, nullptr), shadow_(shadow) {}
+    VectorCanvas(Out& out, RasterCanvas* shadow) : vector_(out), shadow_(shadow) {}
 
     void setClip(const Region* clip) override {
         vector_.setClip(clip);
@@ -100,6 +123,7 @@ class VectorCanvas final : public Canvas {
     }
     int width() const override { return vector_.width(); }
     int height() const override { return vector_.height(); }
+    uint64_t takeWork() override { return vector_.takeWork(); }
 
   private:
     template <class F> void asPixels(F&& draw) {
@@ -110,10 +134,30 @@ class VectorCanvas final : public Canvas {
         vector_.paintPatch(patch);
     }
 
-    CairoCanvas vector_;
+    Out& vector_;
     RasterCanvas* shadow_;
     bool readPixels_ = false;
 };
+
+// Plays the metafile onto the output, with a raster canvas beside it where the metafile needs pixels.
+template <class Out>
+std::optional<Error> playOnto(const Metafile& metafile, Out& out, CanvasSize size, PlayReport* report) {
+    const RectF target{0, 0, double(size.width), double(size.height)};
+    ProbeCanvas probe(size.width, size.height);
+    playMetafile(metafile, probe, target);
+    std::shared_ptr<uint32_t[]> pixels;
+    std::optional<RasterCanvas> shadow;
+    if (probe.needsPixels) {
+        Result<std::shared_ptr<uint32_t[]>> cleared = clearPixels(size);
+        if (!cleared) return cleared.error();
+        pixels = std::move(cleared).value();
+        shadow.emplace(pixels.get(), size.width, size.height, size.width * 4);
+    }
+    VectorCanvas<Out> canvas(out, shadow ? &*shadow : nullptr);
+    const PlayReport played = playMetafile(metafile, canvas, target);
+    if (report) *report = played;
+    return std::nullopt;
+}
 
 struct Sink {
     const ByteSink* sink;
@@ -129,37 +173,82 @@ cairo_status_t writeTo(void* closure, const unsigned char* data, unsigned int le
     return CAIRO_STATUS_SUCCESS;
 }
 
-// A bitmap or icon laid over the whole page.
-void drawPicture(cairo_t* cr, const Image& image, int width, int height) {
-    if (!image.pixels || image.width <= 0 || image.height <= 0) return;
-    // An opaque picture is embedded from its own pixels; one with alpha through a premultiplied copy.
-    cairo_surface_t* s = image.hasAlpha
-                             ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height)
-                             : opaqueSurface(image);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return;
-    }
-    if (image.hasAlpha) {
-        cairo_surface_flush(s);
-        auto* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < image.height; ++y) {
-            const uint32_t* from = image.pixels.get() + size_t(y) * size_t(image.width);
-            auto* to = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-            for (int x = 0; x < image.width; ++x)
-                to[x] = premultiplied(from[x]);
-        }
-        cairo_surface_mark_dirty(s);
-    }
+// A bitmap or icon laid over the whole PDF page, at the page's density, in strips: the PDF surface holds
+// each image until the page is done and then compresses it whole, so a picture as one image would cost a
+// second (and third) copy of itself. The strips' surfaces are kept until the page is written.
+void drawPicture(cairo_t* cr, const Image& picture, int width, int height,
+                 std::vector<cairo_surface_t*>& strips) {
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return;
+    const Image image =
+        embedded(picture, embeddedSize(picture, {0, 0, double(picture.width), double(picture.height)},
+                                       {0, 0, double(width), double(height)}));
+    if (!image.pixels) return;
+    const int rows = std::max(1, int(kStripPixels / size_t(image.width)));
+    const bool enlarging = width >= image.width && height >= image.height;
     cairo_save(cr);
     cairo_scale(cr, double(width) / image.width, double(height) / image.height);
-    cairo_set_source_surface(cr, s, 0, 0);
-    const bool enlarging = width >= image.width && height >= image.height;
-    cairo_pattern_set_filter(cairo_get_source(cr), enlarging ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    for (int top = 0; top < image.height; top += rows) {
+        const int count = std::min(rows, image.height - top);
+        cairo_surface_t* s = stripSurface(image, top, count);
+        strips.push_back(s);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) continue;
+        cairo_set_source_surface(cr, s, 0, top);
+        cairo_pattern_set_filter(cairo_get_source(cr), enlarging ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, top, image.width, count);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
-    cairo_surface_destroy(s);
+}
+
+} // namespace
+
+namespace {
+
+Status writeSvg(const Picture& picture, CanvasSize size, const ByteSink& sink, PlayReport* report) {
+    SvgWriter out(sink);
+    // Text is measured, and its faces named, as the raster canvas draws it.
+    uint32_t pixel = 0;
+    RasterCanvas text(&pixel, 1, 1, 4);
+    SvgCanvas svg(out, size.width, size.height, text);
+    std::optional<Error> failure;
+    if (picture.metafile)
+        failure = playOnto(*picture.metafile, svg, size, report);
+    else
+        svg.placePicture(picture.full());
+    svg.finish();
+    if (failure) return *failure;
+    if (out.failed()) return Error{ErrorKind::CannotWrite, "the output could not be written"};
+    return {};
+}
+
+Status writePdf(const Picture& picture, CanvasSize size, const ByteSink& sink, PlayReport* report) {
+    Sink out{&sink};
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(writeTo, &out, size.width * 0.75, size.height * 0.75);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0.75, 0.75); // a pixel is 0.75 pt at 96 per inch
+    std::optional<Error> failure;
+    std::vector<cairo_surface_t*> strips;
+    {
+        // The canvas holds the images and patterns it made until the page is written, after the play.
+        CairoCanvas pdf(cr, size.width, size.height, nullptr);
+        if (picture.metafile)
+            failure = playOnto(*picture.metafile, pdf, size, report);
+        else
+            drawPicture(cr, picture.full(), size.width, size.height, strips);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+    }
+    for (cairo_surface_t* s : strips)
+        cairo_surface_destroy(s);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (failure) return *failure;
+    if (out.failed) return Error{ErrorKind::CannotWrite, "the output could not be written"};
+    if (status != CAIRO_STATUS_SUCCESS)
+        return Error{ErrorKind::CannotWrite,
+                     std::string("the output could not be made: ") + cairo_status_to_string(status)};
+    return {};
 }
 
 } // namespace
@@ -170,53 +259,8 @@ Status writeVector(const Picture& picture, VectorFormat format, int width, int h
     const int naturalHeight = picture.metafile ? picture.metafile->height() : picture.height;
     const Result<CanvasSize> size = canvasSize(naturalWidth, naturalHeight, width, height);
     if (!size) return size.error();
-    width = size.value().width, height = size.value().height;
-
-    Sink out{&sink};
-    cairo_surface_t* surface = nullptr;
-    if (format == VectorFormat::Svg) {
-        surface = cairo_svg_surface_create_for_stream(writeTo, &out, width, height);
-        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    } else {
-        surface = cairo_pdf_surface_create_for_stream(writeTo, &out, width * 0.75, height * 0.75);
-    }
-    cairo_t* cr = cairo_create(surface);
-    if (format == VectorFormat::Pdf) cairo_scale(cr, 0.75, 0.75); // a pixel is 0.75 pt at 96 per inch
-
-    std::optional<Error> failure;
-    if (picture.metafile) {
-        const RectF target{0, 0, double(width), double(height)};
-        ProbeCanvas probe(width, height);
-        playMetafile(*picture.metafile, probe, target);
-        std::shared_ptr<uint32_t[]> pixels;
-        std::optional<RasterCanvas> shadow;
-        if (probe.needsPixels) {
-            Result<std::shared_ptr<uint32_t[]>> cleared = clearPixels(size.value());
-            if (cleared) {
-                pixels = std::move(cleared).value();
-                shadow.emplace(pixels.get(), width, height, width * 4);
-            } else {
-                failure = cleared.error();
-            }
-        }
-        if (!failure) {
-            VectorCanvas canvas(cr, width, height, shadow ? &*shadow : nullptr);
-            const PlayReport played = playMetafile(*picture.metafile, canvas, target);
-            if (report) *report = played;
-        }
-    } else {
-        drawPicture(cr, picture.full(), width, height);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (failure) return *failure;
-    if (out.failed) return Error{ErrorKind::CannotWrite, "the output could not be written"};
-    if (status != CAIRO_STATUS_SUCCESS)
-        return Error{ErrorKind::CannotWrite,
-                     std::string("the output could not be made: ") + cairo_status_to_string(status)};
-    return {};
+    return format == VectorFormat::Svg ? writeSvg(picture, size.value(), sink, report)
+                                       : writePdf(picture, size.value(), sink, report);
 }
 
 } // namespace orvane::pictures::render

@@ -207,6 +207,9 @@ class Canvas {
         (void)x, (void)y, (void)out;
         return false;
     }
+    // Work the canvas spent on its own since it was last asked, beyond the drawing the player charges for
+    // (a vector writer's bytes, resources and embedded pixels), in the same units; the player spends it.
+    virtual uint64_t takeWork() { return 0; }
     // The canvas's size in pixels (flood fills stay inside it).
     virtual int width() const = 0;
     virtual int height() const = 0;

@@ -47,6 +47,7 @@ PlayReport Player::run() {
         if (!spend(1)) break;
         current_ = &rec;
         play(rec);
+        if (const uint64_t written = canvas_.takeWork()) spend(written);
         ++currentIndex_;
         ++report_.records;
         if (stopped_) break;
