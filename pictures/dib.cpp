@@ -7,6 +7,7 @@
 #include "pictures/reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -247,6 +248,28 @@ Result<DecodedFile> decodeFile(std::span<const uint8_t> file, const Codecs& code
     return decodeFileAt(file, chosen.value(), codecs);
 }
 
+// A V5 header's profile (or linked file name) counts from the header: in a repacked DIB it moves with the
+// bits it follows, and one in the gap before them is put after them.
+void keepProfile(std::span<const uint8_t> dib, const DecodedFile& d, size_t bitsStart,
+                 std::vector<uint8_t>& packed) {
+    if (d.header.info.kind != DibHeaderKind::V5) return;
+    ByteReader r(dib);
+    const uint32_t at = r.u32(kV5ProfileData), size = r.u32(kV5ProfileSize);
+    if (!r.ok() || size == 0 || !r.has(at, size)) return;
+    uint64_t moved;
+    if (at >= d.bitsAt) {
+        moved = at - d.bitsAt + bitsStart;
+    } else if (at >= d.header.info.tableOffset + d.entries * d.header.info.entrySize) {
+        moved = packed.size();
+        packed.insert(packed.end(), dib.begin() + ptrdiff_t(at), dib.begin() + ptrdiff_t(at + size));
+    } else {
+        return; // inside the header or the table, which stay where they were
+    }
+    if (moved > UINT32_MAX) return;
+    for (int i = 0; i < 4; ++i)
+        packed[kV5ProfileData + size_t(i)] = uint8_t(moved >> (8 * i));
+}
+
 // A gap before the bits or a short table, or a bitmap array's entry: repack so the DIB reads on its own, as a
 // clipboard DIB must (header and masks, the table as given, the bits straight after).
 std::vector<uint8_t> repack(std::span<const uint8_t> dib, const DecodedFile& d) {
@@ -266,7 +289,9 @@ std::vector<uint8_t> repack(std::span<const uint8_t> dib, const DecodedFile& d) 
         // No clrUsed field: pad to the full table with black.
         packed.resize(h.info.tableOffset + (size_t(1) << h.info.bitCount) * h.info.entrySize, 0);
     }
+    const size_t bitsStart = packed.size();
     packed.insert(packed.end(), dib.begin() + ptrdiff_t(d.bitsAt), dib.end());
+    keepProfile(dib, d, bitsStart, packed);
     return packed;
 }
 

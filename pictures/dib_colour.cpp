@@ -21,8 +21,7 @@ constexpr uint32_t kProfileEmbedded = 0x4D424544; // 'MBED'
 constexpr uint32_t kIntentBusiness = 1, kIntentGraphics = 2, kIntentAbsolute = 8;
 
 // Where the colour fields lie, from the start of the info header.
-constexpr size_t kCsType = 56, kEndpoints = 60, kGammas = 96, kIntent = 108, kProfileData = 112,
-                 kProfileSize = 116;
+constexpr size_t kCsType = 56, kEndpoints = 60, kGammas = 96, kIntent = 108;
 
 // Pixels in memory are B, G, R, A on a little-endian machine.
 constexpr cmsUInt32Number kPixelFormat =
@@ -119,7 +118,7 @@ Profile calibratedProfile(cmsContext context, ByteReader& r) {
 }
 
 Profile embeddedProfile(cmsContext context, ByteReader& r) {
-    const uint32_t at = r.u32(kProfileData), size = r.u32(kProfileSize);
+    const uint32_t at = r.u32(kV5ProfileData), size = r.u32(kV5ProfileSize);
     if (!r.ok() || size == 0 || size > kMaxColourProfileBytes) return nullptr;
     const std::span<const uint8_t> bytes = r.bytes(at, size);
     if (!r.ok()) return nullptr;

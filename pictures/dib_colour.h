@@ -18,6 +18,10 @@
 
 namespace orvane::pictures::dib {
 
+// Where a V5 header keeps its profile (embedded, or a linked file's name): an offset from the start of the
+// info header, and a size.
+inline constexpr size_t kV5ProfileData = 112, kV5ProfileSize = 116;
+
 // Converts 0xAARRGGBB pixels to sRGB in place; alpha passes through.
 class ColourConverter {
   public:

@@ -109,17 +109,47 @@ TEST(DibColour, an_embedded_profile_converts_the_pixels_or_the_palette_to_srgb) 
         SCOPED_TRACE(bitCount);
         expectNear(decoded(withSpace(packedDib(fourColours(bitCount)), kEmbedded, profile)), kSwapped);
     }
-    // In a file the profile's offset still counts from the info header.
-    const Bytes dib = withSpace(packedDib(fourColours(24)), kEmbedded, profile);
-    Bytes file = {'B', 'M'};
-    put32(file, uint32_t(14 + dib.size()));
-    put32(file, 0);
-    put32(file, 14 + 124);
-    file.insert(file.end(), dib.begin(), dib.end());
-    Result<Picture> r = decodeBmpFile(file);
-    ASSERT_TRUE(r.ok()) << r.error().message;
-    const Image& image = r.value().images.at(0);
-    expectNear(std::vector<uint32_t>(image.pixels.get(), image.pixels.get() + 4), kSwapped);
+}
+
+// In a file the profile's offset counts from the info header. With a gap before the bits the kept DIB is
+// packed again, and its profile must move with it, whether it lay after the bits or in the gap.
+TEST(DibColour, a_file_keeps_its_profile_in_the_dib_it_keeps) {
+    const Bytes profile = swappingProfile();
+    const Bytes plain = packedDib(fourColours(24));
+    const Bytes header(plain.begin(), plain.begin() + 124), bits(plain.begin() + 124, plain.end());
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes dib;
+        size_t bitsAt;
+    };
+    Bytes inGap = join({header, profile, bits});
+    set32(inGap, 56, kEmbedded);
+    set32(inGap, 112, 124);
+    set32(inGap, 116, uint32_t(profile.size()));
+    const Case cases[] = {
+        {"after_the_bits", withSpace(plain, kEmbedded, profile), 124},
+        {"after_a_gap_and_the_bits", withSpace(join({header, Bytes(8, 0), bits}), kEmbedded, profile), 132},
+        {"in_the_gap", inGap, 124 + profile.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = {'B', 'M'};
+        put32(file, uint32_t(14 + c.dib.size()));
+        put32(file, 0);
+        put32(file, uint32_t(14 + c.bitsAt));
+        file.insert(file.end(), c.dib.begin(), c.dib.end());
+        Result<Picture> r = decodeBmpFile(file);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        const Image& image = r.value().images.at(0);
+        expectNear(std::vector<uint32_t>(image.pixels.get(), image.pixels.get() + 4), kSwapped);
+        expectNear(decoded(*r.value().dib), kSwapped);
+    }
 }
 
 // What must leave the stored colours exactly as they are.
