@@ -57,6 +57,20 @@ SEEDS = {
         rec(0x0108, 2), rec(0x020A, 2, 10), rec(0x012E, 6 | 8),
         rec(0x0A32, 60, 50, 5, 0, raw=b"a b c\0"),
     ],
+    # Far East text in each double-byte code page (a lead byte left at the end), glyph indices, and the
+    # symbol faces read through their own layouts.
+    "text-charsets.wmf": [
+        *[r for i, (charset, face, text) in enumerate([
+            (128, b"\x82\x6c\x82\x72 \x96\xbe\x92\xa9", b"a\xb1\x93\xfa\x96\x7b\x93"),
+            (129, b"Gulim", b"\xc7\xd1\xb1\xb9"), (130, b"Batang", b"\xd0\x65\x8a\x82"),
+            (134, b"SimSun", b"\xd6\xd0\xce\xc4"), (136, b"MingLiU", b"\xa4\xa4\xa4"),
+            (2, b"Wingdings 2", b"JK\x7f\xf0"), (2, b"MT Extra", b"&#\xa1")])
+          for r in (rec(0x02FB, -16, 0, 0, 0, 400, 0, charset << 8, 0, 0, raw=face + b"\0"), rec(0x012D, i),
+                    rec(0x0A32, 12 + 12 * i, 4, len(text), 0, raw=text + (b"\0" if len(text) % 2 else b"")
+                        + struct.pack("<%dh" % len(text), *[7] * len(text))))],
+        rec(0x02FB, -16, 0, 0, 0, 400, 0, 0, 0, 0, raw=b"Arial\0"), rec(0x012D, 7),
+        rec(0x0A32, 96, 4, 4, 0x0010, 43, 72, 300, 3),
+    ],
     "bitmaps.wmf": [
         rec(0x0F43, 0x0020, 0x00CC, 0, 2, 2, 0, 0, 40, 40, 10, 10,
             raw=dib(2, 2, 24, (), b"\0\0\xff\xff\0\0\0\0\0\xff\xff\xff\0\0\0\0")),
