@@ -167,9 +167,9 @@ struct FontMetrics {
 struct TextRun {
     Font font;
     std::u32string text; // what the characters mean (what a PDF's reader searches and copies)
-    // What the face is asked for, when it is not the text: the codes as the file stores them, one per
-    // character. Symbol faces keep their byte codes (a stand-in may be indexed by them, not by Unicode: the
-    // canvas tells per face); ETO_GLYPH_INDEX text holds glyph indices of the selected face.
+    // What the face is asked for, when it is not the text: codes, one per character. Symbol faces keep the
+    // file's byte codes (a stand-in may be indexed by them, not by Unicode: the canvas tells per face);
+    // glyph indices name the stand-in's own glyphs (the player reads a file's indices into characters).
     enum class Lookup : uint8_t { Text, ByteCodes, GlyphIndices };
     Lookup lookup = Lookup::Text;
     std::vector<uint16_t> codes;
