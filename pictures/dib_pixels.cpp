@@ -3,9 +3,12 @@
 
 #include "pictures/dib_stages.h"
 
+#include "pictures/dib_lookup.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -38,18 +41,6 @@ template <int Bits> void unpackIndexed(const uint8_t* src, uint32_t* dst, int wi
         for (int k = 0; k < left; ++k)
             dst[k] = pal[(b >> (8 - Bits * (k + 1))) & mask];
     }
-}
-
-void unpack8(const uint8_t* src, uint32_t* dst, int width, const uint32_t* pal) {
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        dst[x] = pal[src[x]];
-        dst[x + 1] = pal[src[x + 1]];
-        dst[x + 2] = pal[src[x + 2]];
-        dst[x + 3] = pal[src[x + 3]];
-    }
-    for (; x < width; ++x)
-        dst[x] = pal[src[x]];
 }
 
 uint32_t load32(const uint8_t* p) {
@@ -254,6 +245,8 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
         }
         return useAlpha;
     }
+    std::optional<PaletteLookup> lookup8;
+    if (h.info.bitCount == 8) lookup8.emplace(palette.colors);
     for (int y = 0; y < h.height; ++y) {
         const uint8_t* src = base + size_t(y) * stride;
         uint32_t* dst = outRow(h, out, y);
@@ -268,7 +261,7 @@ bool unpackRgb(const Header& h, const Palette& palette, std::span<const uint8_t>
             unpackIndexed<4>(src, dst, h.width, pal);
             break;
         case 8:
-            unpack8(src, dst, h.width, pal);
+            (*lookup8)(src, dst, h.width);
             break;
         case 24:
             unpack24(src, dst, h.width);

@@ -9,6 +9,7 @@
 // reads the directory and decodes every entry, as loading an icon does.
 
 #include "pictures/dib.h"
+#include "pictures/dib_lookup.h"
 #include "pictures/load.h"
 #include "pictures/picture.h"
 
@@ -226,6 +227,13 @@ const std::vector<Case>& cases() {
                             bmp(40, 8000, 6000, 8, 1, {}, greyPalette(), rle8Bits(8000, 6000)), 8000, 6000));
         v.push_back(bmpCase("rgb24_320x240", bmp(40, 320, 240, 24, 0, {}, {}, rgbBits(320, 240, 3, false)),
                             320, 240));
+        {
+            Bytes bits(size_t(320) * 240);
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x)
+                    bits[size_t(y) * 320 + size_t(x)] = shade(x, y, 2);
+            v.push_back(bmpCase("pal8_320x240", bmp(40, 320, 240, 8, 0, {}, greyPalette(), bits), 320, 240));
+        }
         v.push_back(iconCase());
         return v;
     }();
@@ -310,6 +318,28 @@ void qtToArgb32(benchmark::State& state, const Case* c) {
     }
 }
 
+// The 8-bit look-up alone, each path this processor runs, over the picture's rows into a buffer made once.
+template <orvane::pictures::dib::PaletteLookup::Path path>
+void lookup(benchmark::State& state, const Case* c) {
+    using orvane::pictures::dib::PaletteLookup;
+    if (!PaletteLookup::runs(path)) {
+        state.SkipWithError("this processor does not run that path");
+        return;
+    }
+    std::array<uint32_t, 256> colors{};
+    const std::vector<uint32_t> grey = greyPalette();
+    std::copy(grey.begin(), grey.end(), colors.begin());
+    const PaletteLookup look(colors, path);
+    const uint8_t* bits = c->file.data() + c->file.size() - size_t(c->width) * size_t(c->height);
+    std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
+    for (auto _ : state) {
+        for (int y = 0; y < c->height; ++y)
+            look(bits + size_t(y) * size_t(c->width), out.data() + size_t(y) * size_t(c->width), c->width);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void floorCopy(benchmark::State& state, const Case* c) {
     const size_t count = size_t(c->width) * size_t(c->height);
     std::vector<uint32_t> source(count, 0xFF336699u);
@@ -331,6 +361,12 @@ int main(int argc, char** argv) {
         if (c.name.rfind("pal8", 0) == 0 || c.name.rfind("rle8", 0) == 0)
             runs.insert(runs.end() - 1, {"qt_to_argb32", &qtToArgb32});
         if (c.icon) runs.insert(runs.begin() + 1, {"ours_whole_file", &oursWholeIcon});
+        if (c.name == "pal8_320x240") {
+            using Path = orvane::pictures::dib::PaletteLookup::Path;
+            runs.insert(runs.end() - 1, {{"lookup_scalar", &lookup<Path::Scalar>},
+                                         {"lookup_avx2", &lookup<Path::Avx2>},
+                                         {"lookup_vbmi", &lookup<Path::Vbmi>}});
+        }
         if (!c.icon) {
             runs.insert(runs.begin() + 1, {"ours_file_moved_in", &oursMovingFile});
             runs.insert(runs.begin() + 1, {"ours_file_copying_dib", &oursKeepingDib});
