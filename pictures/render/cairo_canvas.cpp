@@ -263,14 +263,6 @@ uint32_t premultiplied(uint32_t p) {
     return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
 }
 
-uint32_t unpremultiplied(uint32_t p) {
-    const uint32_t a = p >> 24;
-    if (a == 255) return p;
-    if (a == 0) return 0;
-    auto c = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a); };
-    return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
-}
-
 CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* image)
     : cr_(cr), width_(width), height_(height), image_(image) {}
 

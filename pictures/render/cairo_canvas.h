@@ -9,6 +9,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,7 +24,29 @@ struct LoadedFace;
 // One pixel between Cairo's premultiplied ARGB32 and a picture's straight 0xAARRGGBB, rounded to nearest;
 // a fully transparent pixel unpremultiplies to 0.
 uint32_t premultiplied(uint32_t straight);
-uint32_t unpremultiplied(uint32_t premultiplied);
+inline uint32_t unpremultiplied(uint32_t premultiplied);
+
+namespace detail {
+// ceil(2^24 / a): for every n below 2^16, (n * it) >> 24 is n / a exactly (the rounding error n * (it * a -
+// 2^24) stays under 2^24), so unpremultiplying divides by none of the 255 alphas.
+inline constexpr std::array<uint32_t, 256> kReciprocals = [] {
+    std::array<uint32_t, 256> r{};
+    for (uint32_t a = 1; a < 256; ++a)
+        r[a] = ((uint32_t(1) << 24) + a - 1) / a;
+    return r;
+}();
+} // namespace detail
+
+inline uint32_t unpremultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    const uint64_t r = detail::kReciprocals[a];
+    auto c = [&](int shift) {
+        return std::min<uint32_t>(255, uint32_t(((p >> shift & 0xFF) * 255 + a / 2) * r >> 24));
+    };
+    return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
+}
 
 // An opaque surface over an image's own pixels, or over the first columns of some of its rows (Windows
 // ignores a bitmap's fourth byte where it has no alpha), keeping them alive as long as Cairo holds the

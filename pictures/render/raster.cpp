@@ -51,10 +51,20 @@ void RasterCanvas::flush() {
 }
 
 bool unpremultiply(uint32_t* pixels, size_t count) {
+    // A drawing is mostly runs of untouched (0, transparent) and fully painted (opaque) pixels, which stay as
+    // they are: they are passed over four at a time, and only the edges between them are divided out.
     bool alpha = false;
-    for (size_t k = 0; k < count; ++k) {
-        if (pixels[k] >> 24 == 255) continue;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const uint32_t* p = pixels + k;
+        if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 255) continue;
         alpha = true;
+        if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+        for (size_t i = k; i < k + 4; ++i)
+            pixels[i] = unpremultiplied(pixels[i]);
+    }
+    for (; k < count; ++k) {
+        alpha = alpha || pixels[k] >> 24 != 255;
         pixels[k] = unpremultiplied(pixels[k]);
     }
     return alpha;

@@ -498,5 +498,53 @@ TEST(RasterCanvas, renders_on_many_threads_at_once_match_one_at_a_time) {
     }
 }
 
+// Division by the reciprocal gives what dividing gives, for every alpha and every channel value
+// (premultiplied ones above their alpha too, which raster operations can leave).
+TEST(Unpremultiply, every_alpha_and_channel_gives_the_rounded_quotient) {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t p = a << 24 | c << 16 | (255 - c) << 8 | (c * 7 & 0xFF);
+            uint32_t expected = p;
+            if (a == 0) {
+                expected = 0;
+            } else if (a < 255) {
+                auto q = [&](int shift) {
+                    return std::min<uint32_t>(255, ((p >> shift & 0xFF) * 255 + a / 2) / a);
+                };
+                expected = a << 24 | q(16) << 16 | q(8) << 8 | q(0);
+            }
+            ASSERT_EQ(render::unpremultiplied(p), expected) << std::hex << p;
+        }
+}
+
+// Runs passed over four at a time and the pixels between them come out as one by one; the answer says
+// whether any pixel is not opaque, wherever it falls, the last few after the runs included.
+TEST(Unpremultiply, runs_and_edges_come_out_as_pixel_by_pixel) {
+    const uint32_t opaque = 0xFF336699, clear = 0, edge = 0x80402010, dirty = 0x00102030;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> pixels;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"all opaque, a tail of three", std::vector<uint32_t>(11, opaque), false},
+        {"all transparent", std::vector<uint32_t>(8, clear), true},
+        {"one edge pixel in an opaque run",
+         {opaque, opaque, opaque, opaque, opaque, edge, opaque, opaque},
+         true},
+        {"an edge in the tail", {opaque, opaque, opaque, opaque, opaque, edge}, true},
+        {"clear in the tail", {opaque, opaque, opaque, opaque, clear}, true},
+        {"transparent with colour bits", {clear, clear, dirty, clear, opaque}, true},
+        {"mixed", {clear, clear, clear, clear, edge, opaque, clear, edge, opaque}, true},
+        {"fewer than four", {edge, opaque}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels = c.pixels;
+        EXPECT_EQ(render::unpremultiply(pixels.data(), pixels.size()), c.alpha) << c.name;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_EQ(pixels[i], render::unpremultiplied(c.pixels[i])) << c.name << " pixel " << i;
+    }
+}
+
 } // namespace
 } // namespace orvane::pictures::wmf
