@@ -18,10 +18,21 @@ bool isPngStream(std::span<const uint8_t> bytes);
 // A JPEG stream (JFIF, Adobe, CMYK) into opaque pixels, with the same cap.
 Result<Image> decodeJpeg(std::span<const uint8_t> bytes);
 
+// The width and height a PNG or JPEG stream states, read from its headers alone (no pixel is decoded), so
+// that a caller can weigh a decode before it runs.
+struct StreamSize {
+    uint64_t width = 0, height = 0;
+};
+Result<StreamSize> readPngSize(std::span<const uint8_t> bytes);
+Result<StreamSize> readJpegSize(std::span<const uint8_t> bytes);
+
 struct Codecs {
     using Decoder = Result<Image> (*)(std::span<const uint8_t> bytes);
+    using Sizer = Result<StreamSize> (*)(std::span<const uint8_t> bytes);
     Decoder png = &decodePng;
     Decoder jpeg = &decodeJpeg;
+    Sizer pngSize = &readPngSize;
+    Sizer jpegSize = &readJpegSize;
 };
 
 } // namespace orvane::pictures

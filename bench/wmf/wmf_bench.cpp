@@ -4,6 +4,7 @@
 // size (the whole cost). Counters: records per second, and the time of one file.
 
 #include "metafile_builder.h"
+#include "pictures/export/png_file.h"
 #include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"
@@ -164,6 +165,36 @@ std::vector<uint8_t> monoPatternFills() {
     return test::buildMetafile(build);
 }
 
+// One 2896 x 2896 PNG stamped by 54 StretchDIBits records, each into one pixel (as a real file does, 63 KB
+// in all): decoded once for all of them, where each record used to decode it again.
+std::vector<uint8_t> sharedPngStamps() {
+    constexpr int side = 2896;
+    Image picture;
+    picture.width = picture.height = side;
+    picture.pixels = allocatePixels(size_t(side) * side);
+    for (size_t k = 0; k < size_t(side) * side; ++k)
+        picture.pixels[k] = 0xFF000000u | uint32_t(k / side % 256) << 8 | uint32_t(k % side % 256);
+    std::vector<uint8_t> png;
+    const auto written = writePng(picture, [&](std::span<const uint8_t> piece) {
+        png.insert(png.end(), piece.begin(), piece.end());
+        return true;
+    });
+    if (!written.ok()) return {};
+    auto dib = test::makeDib(side, side, 0, {}, {});
+    dib[16] = 5; // BI_PNG
+    for (int k = 0; k < 4; ++k)
+        dib[20 + k] = uint8_t(png.size() >> (8 * k)); // the stream's length
+    dib.insert(dib.end(), png.begin(), png.end());
+    test::Build build;
+    build.placeable = test::Placeable{0, 0, 800, 600, 96};
+    const auto words = test::bytesToWords(dib);
+    for (int k = 0; k < 54; ++k) // StretchDIBits: SRCCOPY, DIB_RGB_COLORS, source, destination (one pixel)
+        build.records.push_back(
+            {0x0F43,
+             cat({{0x0020, 0x00CC, 0, side, side, 0, 0, 1, 1, w(k * 14 % 600), w(k * 14 % 800)}, words})});
+    return test::buildMetafile(build);
+}
+
 // A hostile file drawn at the preview's size (the picture fitted into 300 x 250) and at natural size through
 // the raster canvas. Counters: the work units the player charged, and whether the budget stopped the render.
 void renderHostile(benchmark::State& state, std::vector<uint8_t> bytes, bool preview) {
@@ -217,6 +248,12 @@ int main(int argc, char** argv) {
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
+    for (bool preview : {true, false})
+        benchmark::RegisterBenchmark(preview ? "shared_png_stamps/preview" : "shared_png_stamps/natural",
+                                     renderHostile, sharedPngStamps(), preview)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     benchmark::RegisterBenchmark("mono_pattern_fills/preview", renderHostile, monoPatternFills(), true)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()

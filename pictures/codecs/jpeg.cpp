@@ -102,6 +102,14 @@ Error damaged() {
 
 } // namespace
 
+Result<StreamSize> readJpegSize(std::span<const uint8_t> bytes) {
+    Decoder d;
+    if (!create(d)) return Error{ErrorKind::Corrupt, "out of memory for the embedded JPEG data"};
+    const Destroy destroy{d};
+    if (!readHeader(d, bytes) || d.cinfo.image_width == 0 || d.cinfo.image_height == 0) return damaged();
+    return StreamSize{d.cinfo.image_width, d.cinfo.image_height};
+}
+
 Result<Image> decodeJpeg(std::span<const uint8_t> bytes) {
     static_assert(std::endian::native == std::endian::little, "JCS_EXT_BGRA is 0xAARRGGBB only here");
     Decoder d;

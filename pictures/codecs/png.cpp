@@ -56,6 +56,16 @@ bool isPngStream(std::span<const uint8_t> bytes) {
     return bytes.size() >= sizeof kSignature && std::equal(kSignature, kSignature + 8, bytes.begin());
 }
 
+Result<StreamSize> readPngSize(std::span<const uint8_t> bytes) {
+    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
+    if (!ctx) return Error{ErrorKind::Corrupt, "out of memory for the embedded PNG data"};
+    spng_set_image_limits(ctx.get(), 0x7FFFFFFF, 0x7FFFFFFF);
+    if (spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0) return damaged();
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(ctx.get(), &ihdr) != 0 || ihdr.width == 0 || ihdr.height == 0) return damaged();
+    return StreamSize{ihdr.width, ihdr.height};
+}
+
 Result<Image> decodePng(std::span<const uint8_t> bytes) {
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
     if (!ctx) return Error{ErrorKind::Corrupt, "out of memory for the embedded PNG data"};

@@ -103,44 +103,6 @@ bool clipToBitmap(RectF& src, RectF& dst, int width, int height) {
            axis(src.y, src.height, dst.y, dst.height, height);
 }
 
-// The pixel size a PNG (its IHDR) or a JPEG (its first frame header) states, read before it is decoded so
-// that the player's cap holds whatever the DIB's own header says; nothing when it cannot be read.
-std::optional<uint64_t> embeddedPixels(std::span<const uint8_t> data, bool jpeg) {
-    ByteReader r(data);
-    auto be16 = [&](size_t at) { return uint32_t(r.u8(at)) << 8 | r.u8(at + 1); };
-    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
-    if (!jpeg) {
-        if (!isPngStream(data)) return std::nullopt;
-        const uint64_t w = be32(16), h = be32(20);
-        if (!r.ok() || be32(12) != 0x49484452) return std::nullopt; // "IHDR"
-        return w * h;
-    }
-    if (be16(0) != 0xFFD8) return std::nullopt;
-    size_t at = 2;
-    while (r.ok() && at + 4 <= r.size()) {
-        if (r.u8(at) != 0xFF) return std::nullopt;
-        const uint8_t marker = r.u8(at + 1);
-        if (marker == 0xFF) { // fill
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
-            at += 2;
-            continue;
-        }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            const uint64_t h = be16(at + 5), w = be16(at + 7);
-            if (!r.ok()) return std::nullopt;
-            return w * h;
-        }
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt; // the scan, or the end, before a frame
-        at += 2 + be16(at + 2);
-    }
-    return std::nullopt;
-}
-
 // The headers GDI plays from a metafile: the core one and Windows' from 40 bytes on (not OS/2 2.x's shorter
 // forms), with sides a picture can have.
 std::optional<DibInfo> readPlayableDib(std::span<const uint8_t> dib) {
@@ -203,13 +165,13 @@ void Player::blit(const Image& image, RectF src, RectF dst, uint32_t rop) {
         fillRect(normalized(dst), canvasBrush(), *op);
         return;
     }
-    if (!image.pixels || !reachCanvas()) return;
+    if (image.width <= 0 || image.height <= 0 || !reachCanvas()) return;
     if (!clipToBitmap(src, dst, image.width, image.height)) return;
     const auto plain = sourceOnly(rop3);
     if (!spend(imageWork(dst, plain ? *plain : Rop2::CopyPen))) return;
     applyClip();
-    if (plain) {
-        canvas_.drawImage(image, src, dst, *plain);
+    if (plain || !image.pixels) { // no pixels: a survey's bitmap, measured only
+        canvas_.drawImage(image, src, dst, plain ? *plain : Rop2::CopyPen);
         return;
     }
     // Only the source rectangle is folded (it may be a small part of a large bitmap).
@@ -240,7 +202,8 @@ void Player::blit(const Image& image, RectF src, RectF dst, uint32_t rop) {
     canvas_.drawImage(folded, src, dst, rop3 == gdi::kPatPaint ? Rop2::MergePen : Rop2::CopyPen);
 }
 
-std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info) {
+std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info,
+                                       bool decode) {
     const std::optional<DibInfo> read = readPlayableDib(dib);
     if (!read) {
         skip("its bitmap's header is not one the player reads");
@@ -252,23 +215,35 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         skip("its bitmap of " + sizeText(width, rows) + " pixels is over the player's cap");
         return std::nullopt;
     }
+    Image measured;
+    measured.width = int(width), measured.height = int(rows);
+    uint64_t work = bitmapWork(width * rows, false);
     if (info.compression == DibCompression::Jpeg || info.compression == DibCompression::Png) {
-        // The stream lies where the bits would.
+        // The stream lies where the bits would, and its own header, not the DIB's, says what decoding it
+        // costs: read that first, so that the cap and the budget hold before a pixel is decoded.
         const bool jpeg = info.compression == DibCompression::Jpeg;
-        const auto stated = embeddedPixels(info.bitsOffset < dib.size() ? dib.subspan(size_t(info.bitsOffset))
-                                                                        : std::span<const uint8_t>{},
-                                           jpeg);
+        const std::string kind = jpeg ? "JPEG" : "PNG";
+        const Codecs::Sizer sizer = jpeg ? options_.codecs.jpegSize : options_.codecs.pngSize;
+        if (!sizer) {
+            skip("its bitmap's embedded " + kind + " data cannot be read here");
+            return std::nullopt;
+        }
+        const auto stated = sizer(info.bitsOffset < dib.size() ? dib.subspan(size_t(info.bitsOffset))
+                                                               : std::span<const uint8_t>{});
         if (!stated) {
-            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") + " data is damaged");
+            skip("its bitmap's embedded " + kind + " data is damaged");
             return std::nullopt;
         }
-        if (*stated > kMaxBitmapPixels) {
-            skip(std::string("its bitmap's embedded ") + (jpeg ? "JPEG" : "PNG") +
-                 " picture is over the player's cap");
+        const StreamSize size = stated.value();
+        if (!pixelCountFits(size.width, size.height, kMaxBitmapPixels)) {
+            skip("its bitmap's embedded " + kind + " picture is over the player's cap");
             return std::nullopt;
         }
+        measured.width = int(size.width), measured.height = int(size.height);
+        work = bitmapWork(size.width * size.height, true);
     }
-    if (!spend(width * rows)) return std::nullopt;
+    if (!decode) return measured;
+    if (!spend(work)) return std::nullopt;
     std::vector<uint8_t> rewritten;
     if (usage == gdi::DibPalColors) {
         rewritten = resolvePaletteColors(dib, info, currentPalette());
@@ -289,6 +264,35 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
         return std::nullopt;
     }
     return std::move(image).value();
+}
+
+// Records that carry the same bitmap (a logo stamped fifty times) decode it once: the bitmaps of this play
+// are kept by their bytes, the most recent first, up to a bitmap's cap of pixels in all. A bitmap whose
+// colours are palette indices is not kept, since the palette may change between records.
+std::optional<Image> Player::sharedDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info) {
+    const bool keep = usage != gdi::DibPalColors;
+    if (keep) {
+        for (auto it = decoded_.begin(); it != decoded_.end(); ++it) {
+            if (it->bytes.size() != dib.size() || !std::equal(dib.begin(), dib.end(), it->bytes.begin()))
+                continue;
+            info = it->info;
+            Image image = it->image;
+            std::rotate(decoded_.begin(), it, it + 1);
+            return image;
+        }
+    }
+    auto image = decodeDib(dib, usage, info, !options_.measureBlits);
+    if (!image || !keep) return image;
+    const uint64_t pixels = uint64_t(image->width) * uint64_t(image->height);
+    uint64_t held = pixels;
+    size_t kept = 0;
+    while (kept < decoded_.size() &&
+           held + uint64_t(decoded_[kept].image.width) * uint64_t(decoded_[kept].image.height) <=
+               kMaxBitmapPixels)
+        held += uint64_t(decoded_[kept].image.width) * uint64_t(decoded_[kept].image.height), ++kept;
+    decoded_.resize(kept);
+    if (pixels <= kMaxBitmapPixels) decoded_.insert(decoded_.begin(), {dib, info, *image});
+    return image;
 }
 
 RectF Player::destRect(double x, double y, double w, double h) const {
@@ -330,7 +334,7 @@ void Player::dibBlt(ByteCursor& c, bool stretch) {
     const auto h = readBltHeader(c, stretch);
     if (!h || patternBlit(*h)) return;
     DibInfo info;
-    auto image = decodeDib(c.rest(), gdi::DibRgbColors, info);
+    auto image = sharedDib(c.rest(), gdi::DibRgbColors, info);
     if (!image) return;
     const RectF& s = h->source;
     blit(*image, sourceRect(info, *image, s.x, s.y, s.width, s.height), h->dest, h->rop);
@@ -346,7 +350,7 @@ void Player::ddbBlt(ByteCursor& c, bool stretch) {
         return;
     }
     DibInfo info;
-    auto image = decodeDib(dib, gdi::DibRgbColors, info);
+    auto image = decodeDib(dib, gdi::DibRgbColors, info, !options_.measureBlits);
     if (!image) return;
     blit(*image, h->source, h->dest, h->rop);
 }
@@ -365,7 +369,7 @@ void Player::stretchDib(ByteCursor& c) {
         return;
     }
     DibInfo info;
-    auto image = decodeDib(c.rest(), usage, info);
+    auto image = sharedDib(c.rest(), usage, info);
     if (!image) return;
     blit(*image, sourceRect(info, *image, xs, ys, ws, hs), dst, rop);
 }
@@ -413,7 +417,7 @@ void Player::setDibToDevice(ByteCursor& c) {
         dib = partial;
     }
     DibInfo info;
-    auto image = decodeDib(dib, usage, info);
+    auto image = part ? decodeDib(dib, usage, info, !options_.measureBlits) : sharedDib(dib, usage, info);
     if (!image) return;
     const double first = part ? startScan : 0;                   // the first scan the bits hold
     double top = ys - first;                                     // top-down: from the top

@@ -25,9 +25,13 @@ constexpr double kStrokeRowWork = 6; // one edge of a one-pixel (aliased) pen's 
 // One edge of a wide (antialiased) pen's outline crossing one scan line: its edges are short, one a segment
 // and its join, so most rows hold an edge's end and are sampled line by line within the pixel.
 constexpr double kWideStrokeRowWork = 64;
-constexpr double kWidePenPixelWork = 5;   // one pixel a wide (antialiased) pen covers
-constexpr double kThinPenPixelWork = 80;  // one pixel along a one-pixel (aliased) pen, set one by one
-constexpr double kImagePixelWork = 1.5;   // one destination pixel of a scaled bitmap
+constexpr double kWidePenPixelWork = 5;  // one pixel a wide (antialiased) pen covers
+constexpr double kThinPenPixelWork = 80; // one pixel along a one-pixel (aliased) pen, set one by one
+constexpr double kImagePixelWork = 1.5;  // one destination pixel of a scaled bitmap
+constexpr double kBitmapPixelWork = 1;   // one pixel of a bitmap decoded from a record's bits
+// One pixel of a PNG or JPEG a bitmap embeds, inflated and converted: 12 for a PNG of noise, 3 for a flat
+// one.
+constexpr double kEmbeddedPixelWork = 12;
 constexpr double kRopPixelWork = 9;       // one pixel of a raster operation other than a plain copy
 constexpr double kGlyphWork = 50;         // one glyph, from the cache
 constexpr double kOutlinePixelWork = 0.1; // one pixel of a glyph too large for the cache
@@ -145,6 +149,10 @@ uint64_t Player::imageWork(const RectF& dst, Rop2 rop) const {
     const double x0 = std::min(dst.x, dst.x + dst.width), x1 = std::max(dst.x, dst.x + dst.width);
     const double y0 = std::min(dst.y, dst.y + dst.height), y1 = std::max(dst.y, dst.y + dst.height);
     return areaWork(x0, y0, x1, y1, kImagePixelWork + (rop == Rop2::CopyPen ? 0 : kRopPixelWork));
+}
+
+uint64_t Player::bitmapWork(uint64_t pixels, bool embedded) {
+    return units(double(pixels) * (embedded ? kEmbeddedPixelWork : kBitmapPixelWork));
 }
 
 uint64_t Player::textWork(const TextRun& run) const {

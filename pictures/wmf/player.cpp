@@ -181,6 +181,7 @@ DrawingSurvey surveyDrawing(const std::vector<Record>& records, uint16_t objectC
     play::BoundsCanvas bounds;
     play::PlayOptions options;
     options.stopAtFirstDrawing = !wantBounds;
+    options.measureBlits = true;
     options.codecs = codecs;
     // One logical unit per pixel: a frame of 1 x 1 shown at 1 x 1.
     play::Player player(bounds, nullptr, records, objectCount, {0, 0, 1, 1}, 1, 1, {0, 0, 1, 1}, options);

@@ -86,6 +86,7 @@ struct PlayOptions {
     bool ownsViewport = false; // a placeable file: the frame is mapped by the player, not the file's viewport
     Codecs codecs;             // for PNG and JPEG bitmaps
     bool stopAtFirstDrawing = false;
+    bool measureBlits = false; // a blit's bitmap is measured, not decoded: a survey needs only where it lands
 };
 
 class Player {
@@ -108,6 +109,7 @@ class Player {
     uint64_t strokeWork(const Path& path, const Pen& pen) const;
     uint64_t ropWork(const Path& path, Rop2 rop) const;
     uint64_t imageWork(const RectF& dst, Rop2 rop) const;
+    static uint64_t bitmapWork(uint64_t pixels, bool embedded); // decoding a bitmap (or its PNG or JPEG)
     uint64_t textWork(const TextRun& run) const;
     size_t clipRects() const; // of the clip in force (counted once a change)
     uint64_t clipWork() const;
@@ -227,7 +229,13 @@ class Player {
 
     // ---- bitmaps and raster operations (play_bitmaps.cpp) ----
     void blit(const Image& image, RectF src, RectF dst, uint32_t rop);
-    std::optional<Image> decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info);
+    // A bitmap as its record holds it, under the player's cap and charged before decoding; or, when decode
+    // is false, only its size (an image without pixels).
+    std::optional<Image> decodeDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info,
+                                   bool decode = true);
+    // The same, for a bitmap that lies in a record (whose bytes last the play): decoded once however many
+    // records carry it.
+    std::optional<Image> sharedDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info);
     RectF destRect(double x, double y, double w, double h) const;
     struct BltHeader {
         uint32_t rop = 0;
@@ -283,6 +291,12 @@ class Player {
         Image resolved;
     };
     mutable ResolvedMono lastMono_;
+    struct DecodedDib {
+        std::span<const uint8_t> bytes; // in a record
+        DibInfo info;
+        Image image;
+    };
+    std::vector<DecodedDib> decoded_;
     uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
     const Record* current_ = nullptr; // the record being played, for the skip report

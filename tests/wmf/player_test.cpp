@@ -926,42 +926,40 @@ Result<Image> twoPixels(std::span<const uint8_t>) {
     return image;
 }
 
-std::vector<uint8_t> embeddedDib(uint32_t compression, int width, int height) {
+uint32_t crc32(std::span<const uint8_t> bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A DIB of 2 x 1 that embeds the headers of a PNG or JPEG stream of the given size, up to where a codec's
+// size pass stops reading (no pixel data); tag tells otherwise equal bitmaps apart.
+std::vector<uint8_t> embeddedDib(uint32_t compression, int width, int height, uint8_t tag = 0) {
     auto dib = test::makeDib(2, 1, 0, {}, {});
     dib[16] = uint8_t(compression);
+    dib[24] = tag; // horizontal resolution
     std::vector<uint8_t> stream;
     auto be32 = [&](uint32_t v) {
         for (int k = 3; k >= 0; --k)
             stream.push_back(uint8_t(v >> (8 * k)));
     };
-    if (compression == 5) { // PNG: the signature, then IHDR
+    if (compression == 5) { // PNG: the signature, then IHDR (8-bit RGBA) and its CRC
         stream = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         be32(13);
         be32(0x49484452);
         be32(uint32_t(width));
         be32(uint32_t(height));
-    } else { // JPEG: SOI, an APP0 segment, then a baseline frame header
-        stream = {0xFF,
-                  0xD8,
-                  0xFF,
-                  0xE0,
-                  0,
-                  4,
-                  0,
-                  0,
-                  0xFF,
-                  0xC0,
-                  0,
-                  11,
-                  8,
-                  uint8_t(height >> 8),
-                  uint8_t(height),
-                  uint8_t(width >> 8),
-                  uint8_t(width),
-                  1,
-                  1,
-                  0x11,
-                  0};
+        stream.insert(stream.end(), {8, 6, 0, 0, 0});
+        be32(crc32(std::span(stream).subspan(12)));
+    } else { // JPEG: SOI, an APP0 segment, a baseline frame header of one component, then a scan header
+        stream = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8};
+        stream.insert(stream.end(),
+                      {uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width)});
+        stream.insert(stream.end(), {1, 1, 0x11, 0, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0});
     }
     dib.insert(dib.end(), stream.begin(), stream.end());
     return dib;
@@ -1000,6 +998,54 @@ TEST(MetafilePlayer, png_and_jpeg_bitmaps_are_decoded_by_the_files_codecs_under_
             EXPECT_NE(report.firstSkip.find("over the player's cap"), std::string::npos) << report.firstSkip;
         }
     }
+}
+
+TEST(MetafilePlayer, a_bitmap_many_records_carry_is_decoded_once_and_each_decode_is_charged_before_it_runs) {
+    const Codecs codecs{&twoPixels, &twoPixels};
+    // Stamped into a pixel again and again: a 2896 x 2896 PNG under a DIB header of 2 x 1.
+    auto stamp = [](uint8_t tag) {
+        return Rec{rec::StretchDib,
+                   cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 1, 2, 0, 0, w(1), w(1), w(0), w(0)},
+                        test::bytesToWords(embeddedDib(5, 2896, 2896, tag))})};
+    };
+    auto run = [&](const std::vector<Rec>& records) {
+        embeddedDecodes = 0;
+        auto mf = parseMetafile(test::buildMetafile(square(records)), codecs);
+        EXPECT_TRUE(mf.ok());
+        RecordingCanvas canvas;
+        const PlayReport report = playMetafile(*mf.value(), canvas, {0, 0, 100, 100});
+        EXPECT_EQ(callsOf(canvas, RecordedCall::Kind::Image).size(),
+                  size_t(embeddedDecodes) > 0 ? records.size() : 0)
+            << "every record drawn";
+        return report;
+    };
+    const PlayReport one = run({stamp(0)});
+    EXPECT_EQ(embeddedDecodes, 1);
+    EXPECT_GE(one.work, 2896u * 2896u); // the stream's pixels, not the header's two
+
+    const PlayReport shared = run(std::vector<Rec>(54, stamp(0)));
+    EXPECT_TRUE(shared.complete);
+    EXPECT_EQ(embeddedDecodes, 1);
+    EXPECT_LT(shared.work, 2 * one.work);
+
+    // Two bitmaps taking turns are each decoded once.
+    run({stamp(1), stamp(2), stamp(1), stamp(2)});
+    EXPECT_EQ(embeddedDecodes, 2);
+
+    // As many different ones: the budget runs out, and the decode it cannot pay for is not run.
+    std::vector<Rec> distinct;
+    for (int k = 0; k < 200; ++k)
+        distinct.push_back(stamp(uint8_t(k)));
+    embeddedDecodes = 0;
+    auto mf = parseMetafile(test::buildMetafile(square(distinct)), codecs);
+    ASSERT_TRUE(mf.ok());
+    RecordingCanvas canvas;
+    const PlayReport stopped = playMetafile(*mf.value(), canvas, {0, 0, 100, 100});
+    EXPECT_FALSE(stopped.complete);
+    ASSERT_TRUE(stopped.error.has_value());
+    EXPECT_EQ(stopped.error->kind, ErrorKind::WorkLimit);
+    EXPECT_GT(embeddedDecodes, 0);
+    EXPECT_LT(embeddedDecodes, 200);
 }
 
 // ---- bounds -----------------------------------------------------------------------------------------------
