@@ -26,8 +26,7 @@ std::string findOnPath(std::string_view name, std::string_view path) {
     while (from <= path.size()) {
         size_t to = path.find(':', from);
         if (to == std::string_view::npos) to = path.size();
-        std::string folder(path.substr(from, to - from));
-        if (folder.empty()) folder = ".";
+        const std::string folder = to == from ? std::string(".") : std::string(path.substr(from, to - from));
         const std::string candidate = folder + "/" + std::string(name);
         struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)

@@ -42,8 +42,11 @@ if command -v gio >/dev/null; then
 fi
 # The class of the windows, which the program sets to the entry's name (the end-to-end tests read it).
 grep -qx 'StartupWMClass=org.orvane.Orvane' "$entry" || fail "StartupWMClass: $(grep '^StartupWMClass=' "$entry")"
-appstreamcli validate --no-net "$stage/usr/share/metainfo/org.orvane.Orvane.metainfo.xml" >/dev/null \
-  || fail "appstreamcli validate"
+metainfo=$stage/usr/share/metainfo/org.orvane.Orvane.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate"
+for tag in '<project_license>MIT</project_license>' '<url type="homepage">' '<image type="source"'; do
+  grep -qF "$tag" "$metainfo" || fail "the metainfo lacks $tag"
+done
 
 # Fixtures: a 64 x 32 bitmap, the program's own 32 x 32 icon, a placeable metafile 200 x 100 at 96 per inch.
 bmp=$tmp/wide.bmp
@@ -76,15 +79,53 @@ out=$tmp/hostile.png
 if thumbnail "$hostile" "$out" 128 2>/dev/null; then fail "a hostile file was thumbnailed"; fi
 [ ! -e "$out" ] || fail "a hostile file left an output file"
 
-# The Debian package: its files and its computed dependencies; lintian's findings are printed, not judged.
+# The Debian package: its files, its declared and computed dependencies, no maintainer scripts, lintian.
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack"
 deb=$(ls "$tmp"/orvane_*.deb)
 contents=$(dpkg-deb -c "$deb")
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for f in bin/orvane bin/orvane-render share/thumbnailers/orvane.thumbnailer \
-         share/icons/hicolor/256x256/apps/org.orvane.Orvane.png; do
+         share/icons/hicolor/256x256/apps/org.orvane.Orvane.png lib/$multiarch/orvane/orvane-render-drawing.so; do
   grep -q " \./usr/$f\$" <<<"$contents" || fail "the package holds no /usr/$f"
 done
+! grep -q " \./usr/lib/orvane/" <<<"$contents" || fail "the module is outside the multiarch folder"
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libqt6widgets6*) ;; *) fail "dependencies not computed: '$depends'" ;; esac
+for p in fonts-urw-base35 fonts-dejavu-core; do
+  grep -qw "$p" <<<"$depends" || fail "Depends lacks $p: '$depends'"
+done
+grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
+# A private module needs no ldconfig: nothing runs at install or removal, and removal leaves no "rc".
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
+[ "$control" = "control md5sums " ] || fail "the control archive holds more than control and md5sums: $control"
+# Built with dpkg-buildflags' hardening: every binary bound now, with fortified calls and stack protection.
+unpacked=$tmp/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+for f in usr/bin/orvane usr/bin/orvane-render usr/lib/$multiarch/orvane/orvane-render-drawing.so; do
+  # (read whole first: grep -q would end the pipe early under pipefail)
+  dynamic=$(readelf -d "$unpacked/$f") headers=$(readelf -lW "$unpacked/$f") symbols=$(readelf --dyn-syms -W "$unpacked/$f")
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "$f is not linked with -z now"
+  grep -q GNU_RELRO <<<"$headers" || fail "$f has no RELRO"
+  grep -q '__[a-z_]*printf_chk\|__[a-z_]*cpy_chk\|__realpath_chk' <<<"$symbols" || fail "$f calls no fortified function"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$f has no stack protector"
+done
 echo "package: $(basename "$deb"), Depends: $depends"
-lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" || true
+# lintian, pedantic: no error, warning or pedantic tag; informational tags are printed only.
+findings=$(lintian --pedantic -I --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" || true)
+[ -z "$findings" ] || echo "$findings"
+! grep -q '^[EWP]: ' <<<"$findings" || fail "lintian: $(grep '^[EWP]: ' <<<"$findings")"
+! grep -q 'hardening-' <<<"$findings" || fail "lintian: $(grep 'hardening-' <<<"$findings")"
+
+# Installed and removed in a throwaway root of its own (dpkg --root; the libraries it needs are the host's
+# business): every file goes, and dpkg forgets the package instead of keeping it as "rc".
+root=$tmp/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >/dev/null 2>&1 || fail "dpkg -i"
+[ "$(dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' orvane)" = "ii " ] || fail "not installed"
+dpkg --root="$root" -r orvane >/dev/null || fail "dpkg -r"
+left=$(find "$root" -mindepth 1 -not -path "$root/var" -not -path "$root/var/lib" -not -path "$root/var/lib/dpkg*" | head -5)
+[ -z "$left" ] || fail "removal left: $left"
+if dpkg-query --root="$root" -W orvane >/dev/null 2>&1; then
+  fail "removal left the package as $(dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' orvane)"
+fi

@@ -90,7 +90,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 OutputFile::~OutputFile() {
     if (fd_ >= 0) {
         // A failure leaves the file as the caller made it: empty.
-        if (mode_ == Mode::EmptiedOnFailure && !committed_) (void)::ftruncate(fd_, 0);
+        if (mode_ == Mode::EmptiedOnFailure && !committed_) {
+            [[maybe_unused]] const int emptied = ::ftruncate(fd_, 0);
+        }
         ::close(fd_);
     }
     if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
