@@ -6,12 +6,11 @@ build=$1 src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$src/tests/install/fixtures.sh"
 
 stage=$tmp/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 
-# width and height of a PNG, from its IHDR chunk
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
 
 for f in bin/orvane bin/orvane-render share/applications/org.orvane.Orvane.desktop \
          share/metainfo/org.orvane.Orvane.metainfo.xml share/thumbnailers/orvane.thumbnailer \
@@ -48,20 +47,10 @@ for tag in '<project_license>MIT</project_license>' '<url type="homepage">' '<im
   grep -qF "$tag" "$metainfo" || fail "the metainfo lacks $tag"
 done
 
-# Fixtures: a 64 x 32 bitmap, the program's own 32 x 32 icon, a placeable metafile 200 x 100 at 96 per inch.
-bmp=$tmp/wide.bmp
-{ printf 'BM\x36\x18\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00'
-  printf '\x28\x00\x00\x00\x40\x00\x00\x00\x20\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\x18\x00\x00'
-  printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-  head -c 6144 /dev/zero | tr '\0' '\200'; } >"$bmp"
-ico=$src/assets/eye.ico
-wmf=$tmp/box.wmf
-{ printf '\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\xc8\x00\x64\x00\x60\x00\x00\x00\x00\x00\x00\x00'
-  printf '\x01\x00\x09\x00\x00\x03\x13\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00'
-  printf '\x07\x00\x00\x00\x1b\x04\x64\x00\xc8\x00\x00\x00\x00\x00'
-  printf '\x03\x00\x00\x00\x00\x00'; } >"$wmf"
+make_fixtures "$tmp"
 
 exec_line=$(sed -n 's/^Exec=//p' "$stage/usr/share/thumbnailers/orvane.thumbnailer")
+# As GNOME's thumbnail factory runs it: the output named in a folder of its own, made by the program.
 thumbnail() { # input output size
   local cmd=${exec_line//%s/$3}; cmd=${cmd//%i/$1}; cmd=${cmd//%o/$2}
   PATH=$stage/usr/bin:$PATH timeout 20 $cmd

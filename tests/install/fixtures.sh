@@ -1,0 +1,20 @@
+# Shared by the install tests: PNG sizes, and fixtures.
+
+# width and height of a PNG, from its IHDR chunk
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+
+# make_fixtures DIR: a 64 x 32 bitmap ($bmp), the program's own icon ($ico), a placeable metafile 200 x 100
+# at 96 per inch ($wmf), written to DIR (needs $src, the source tree).
+make_fixtures() {
+  bmp=$1/wide.bmp
+  { printf 'BM\x36\x18\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00'
+    printf '\x28\x00\x00\x00\x40\x00\x00\x00\x20\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\x18\x00\x00'
+    printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+    head -c 6144 /dev/zero | tr '\0' '\200'; } >"$bmp"
+  ico=$src/assets/eye.ico
+  wmf=$1/box.wmf
+  { printf '\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\xc8\x00\x64\x00\x60\x00\x00\x00\x00\x00\x00\x00'
+    printf '\x01\x00\x09\x00\x00\x03\x13\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00'
+    printf '\x07\x00\x00\x00\x1b\x04\x64\x00\xc8\x00\x00\x00\x00\x00'
+    printf '\x03\x00\x00\x00\x00\x00'; } >"$wmf"
+}
