@@ -80,8 +80,12 @@ done
 ! grep -q " \./usr/lib/orvane/" <<<"$contents" || fail "the module is outside the multiarch folder"
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libqt6widgets6*) ;; *) fail "dependencies not computed: '$depends'" ;; esac
-for p in fonts-urw-base35 fonts-dejavu-core; do
-  grep -qw "$p" <<<"$depends" || fail "Depends lacks $p: '$depends'"
+# Every font folder the canvas opens belongs to a package the package depends on.
+for folder in $(grep -rho '"/usr/share/fonts/[^"]*"' "$src/pictures" | tr -d '"' | sort -u); do
+  owners=$(dpkg -S "${folder%/}" 2>/dev/null | cut -d: -f1 | tr -d ' ' | tr ',' ' ') || fail "no package holds $folder"
+  declared=no
+  for p in $owners; do grep -qE "(^|, )$p(,|$| )" <<<"$depends" && declared=yes; done
+  [ $declared = yes ] || fail "the canvas opens $folder ($owners), which Depends lacks: '$depends'"
 done
 grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
 # A private module needs no ldconfig: nothing runs at install or removal, and removal leaves no "rc".
