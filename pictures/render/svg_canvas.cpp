@@ -1,6 +1,7 @@
 #include "pictures/render/svg_canvas.h"
 
 #include "pictures/render/geometry.h"
+#include "pictures/wmf/charset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +53,11 @@ bool hatchInk(Brush::Hatch hatch, int x, int y) {
     return false;
 }
 
-// A face name inside a quoted font-family list: its own quotes and backslashes cannot stand there.
+// A face name (UTF-8) inside a quoted font-family list: its own quotes and backslashes cannot stand there.
 std::u32string familyName(const std::string& name) {
     std::u32string out;
-    for (unsigned char c : name)
-        if (c != '\'' && c != '\\' && c >= 0x20) out += char32_t(c < 0x80 ? c : 0xFFFD);
+    for (char32_t c : wmf::decodeUtf8(name))
+        if (c != U'\'' && c != U'\\' && c >= 0x20) out += c;
     return out;
 }
 

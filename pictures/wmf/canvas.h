@@ -149,7 +149,7 @@ struct Path {
 };
 
 struct Font {
-    std::string face;        // as the metafile names it; the canvas substitutes what it has
+    std::string face;        // UTF-8, as the metafile names it; the canvas substitutes what it has
     double height = 12;      // in canvas pixels
     bool cellHeight = false; // true: height is the cell (ascent + descent), false: the character (em) height
     double width = 0;        // average character width in canvas pixels, 0 for the face's own

@@ -259,6 +259,32 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+std::u32string decodeUtf8(std::string_view text) {
+    std::u32string out;
+    size_t k = 0;
+    while (k < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[k]);
+        size_t extra = 0;
+        char32_t c = lead, least = 0;
+        if (lead >= 0xC2 && lead < 0xE0)
+            extra = 1, c = lead & 0x1F, least = 0x80;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            extra = 2, c = lead & 0x0F, least = 0x800;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            extra = 3, c = lead & 0x07, least = 0x10000;
+        bool ok = lead < 0x80 || extra > 0;
+        for (size_t i = 1; ok && i <= extra; ++i) {
+            ok = k + i < text.size() && (static_cast<unsigned char>(text[k + i]) & 0xC0) == 0x80;
+            if (ok) c = c << 6 | (static_cast<unsigned char>(text[k + i]) & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past Unicode are not well formed.
+        ok = ok && c >= least && c < 0x110000 && !(c >= 0xD800 && c < 0xE000);
+        out.push_back(ok ? c : char32_t(0xFFFD));
+        k += ok ? extra + 1 : 1;
+    }
+    return out;
+}
+
 char32_t glyphIndexCharacter(std::string_view face, uint16_t index) {
     std::string name;
     for (char c : face)

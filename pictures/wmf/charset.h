@@ -51,6 +51,8 @@ std::u32string decodeText(std::span<const uint8_t> bytes, uint8_t charset, std::
 std::string decodeFaceName(std::span<const uint8_t> bytes, uint8_t charset);
 
 void appendUtf8(std::string& out, char32_t c);
+// UTF-8 to Unicode; a byte that does not belong to a well-formed sequence is U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
 
 // The character a glyph index stands for in the Windows core faces (Arial, Times New Roman and Courier New,
 // in each style), whose first 258 glyphs keep the standard Macintosh order (3 is the space, 36 "A"); 0 for

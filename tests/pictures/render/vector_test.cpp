@@ -217,8 +217,9 @@ TEST(VectorOutput, far_east_text_reads_back_as_the_string_it_was_written_from) {
         std::string bytes; // the string in the character set's Windows code page
         const char* text;
     } cases[] = {
-        {128, "MS Mincho", "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67",
-         "日本語のテキスト"},
+        // MS Mincho named in Shift JIS, as Japanese files name it.
+        {128, "\x82\x6C\x82\x72 \x96\xBE\x92\xA9",
+         "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67", "日本語のテキスト"},
         {129, "Gulim", "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE", "한국어 텍스트"},
         {130, "Batang", "\xB9\xA1\xD0\x73 \xD0\x65\x8B\x69", "조합 한글"},
         {134, "SimSun", "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4", "简体中文"},
@@ -240,6 +241,12 @@ TEST(VectorOutput, far_east_text_reads_back_as_the_string_it_was_written_from) {
                 inked +=
                     (raster.value().pixels[size_t(y) * size_t(raster.value().width) + size_t(x)] >> 24) != 0;
         EXPECT_GT(inked, 20) << c.charset;
+        // The SVG keeps the string, and the face's name as the file gives it, in Unicode.
+        const std::string svg = write(picture, render::VectorFormat::Svg, dir.path / "text.svg");
+        EXPECT_NE(svg.find(std::string(">") + c.text + "<"), std::string::npos) << c.charset << ": " << svg;
+        if (c.face[0] == '\x82') {
+            EXPECT_NE(svg.find("font-family=\"'ＭＳ 明朝'"), std::string::npos) << svg;
+        }
     }
 }
 
