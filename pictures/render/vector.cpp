@@ -6,6 +6,7 @@
 #include "pictures/wmf/metafile.h"
 
 #include <cairo-pdf.h>
+#include <malloc.h>
 
 #include <memory>
 #include <optional>
@@ -145,6 +146,9 @@ std::optional<Error> playOnto(const Metafile& metafile, Out& out, CanvasSize siz
     const RectF target{0, 0, double(size.width), double(size.height)};
     ProbeCanvas probe(size.width, size.height);
     playMetafile(metafile, probe, target);
+    // The probe decoded every bitmap and let them go. Given back here: otherwise a PDF of one large pattern
+    // brush peaked at twice the PNG run's memory, the heap not reusing the freed tile for the drawing's own.
+    malloc_trim(0);
     std::shared_ptr<uint32_t[]> pixels;
     std::optional<RasterCanvas> shadow;
     if (probe.needsPixels) {
