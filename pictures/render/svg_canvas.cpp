@@ -14,6 +14,10 @@ using namespace orvane::pictures::wmf;
 
 namespace {
 
+// A bitmap shown larger than itself keeps its pixels square, as GDI stretches it: SVG 1.1's value, and the
+// newer one that overrides it where it is known.
+constexpr const char* kPixels = " image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"";
+
 // A path's data: "M x y x y ... Z", the points after a move being lines.
 struct PathData {
     std::string& d;
@@ -179,7 +183,7 @@ int SvgCanvas::tilePattern(const Image& tile) {
     embeddedPixels_ += uint64_t(shown.width) * uint64_t(shown.height);
     out_ << "<defs><pattern id=\"p" << id << "\" patternUnits=\"userSpaceOnUse\" width=\"" << tile.width
          << "\" height=\"" << tile.height << "\"><image width=\"" << shown.width << "\" height=\""
-         << shown.height << "\" image-rendering=\"optimizeSpeed\" xlink:href=\"";
+         << shown.height << "\"" << kPixels << " xlink:href=\"";
     out_.png(part);
     out_ << "\"/></pattern></defs>\n";
     return tiles_.add(tile, shown, id);
@@ -265,8 +269,7 @@ int SvgCanvas::imageResource(const Image& image, EmbeddedSize size, bool smooth)
     embeddedPixels_ += uint64_t(image.width) * uint64_t(image.height);
     // In the bitmap's own pixels, whatever its embedded resolution.
     out_ << "<defs><image id=\"i" << id << "\" width=\"" << image.width << "\" height=\"" << image.height
-         << "\" preserveAspectRatio=\"none\"" << (smooth ? "" : " image-rendering=\"optimizeSpeed\"")
-         << " xlink:href=\"";
+         << "\" preserveAspectRatio=\"none\"" << (smooth ? "" : kPixels) << " xlink:href=\"";
     out_.png(shown);
     out_ << "\"/></defs>\n";
     return images_.add(image, size, id);
@@ -312,7 +315,7 @@ void SvgCanvas::paintPatch(const Patch& patch) {
         image.pixels[k] = unpremultiplied(patch.pixels[k]);
     embeddedPixels_ += patch.pixels.size();
     out_ << "<image x=\"" << patch.x << "\" y=\"" << patch.y << "\" width=\"" << patch.width << "\" height=\""
-         << patch.height << "\" image-rendering=\"optimizeSpeed\" xlink:href=\"";
+         << patch.height << "\"" << kPixels << " xlink:href=\"";
     out_.png(image);
     out_ << "\"/>\n";
 }
@@ -325,7 +328,7 @@ void SvgCanvas::placePicture(const Image& image) {
     if (!shown.pixels) return;
     const bool enlarging = width_ >= image.width && height_ >= image.height;
     out_ << "<image width=\"" << width_ << "\" height=\"" << height_ << "\" preserveAspectRatio=\"none\""
-         << (enlarging ? " image-rendering=\"optimizeSpeed\"" : "") << " xlink:href=\"";
+         << (enlarging ? kPixels : "") << " xlink:href=\"";
     out_.png(shown);
     out_ << "\"/>\n";
 }
