@@ -22,12 +22,13 @@ def bmp_file(dib, bits_offset=54):
 
 
 def wmf_file(width=120, height=80):
-    """A placeable metafile at 96 units per inch: a filled rectangle and a line."""
+    """A placeable metafile at 96 units per inch: a filled rectangle, a line and a word."""
     def record(function, *words):
         return struct.pack("<IH", 3 + len(words), function) + struct.pack("<%dh" % len(words), *words)
     records = (record(0x020B, 0, 0) + record(0x020C, height, width)
                + record(0x041B, height - 10, width - 10, 10, 10)  # Rectangle: bottom, right, top, left
                + record(0x0213, height, width)                    # LineTo: y, x
+               + record(0x0521, 6, *struct.unpack("<3h", b"Orvane"), 30, 14)  # TextOut: count, text, y, x
                + record(0x0000))
     words = 9 + len(records) // 2
     header = struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, 7, 0)

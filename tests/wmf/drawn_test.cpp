@@ -1,6 +1,7 @@
 // The player's rules where only pixels show them: small metafiles built here, drawn through the raster
 // canvas.
 
+#include "keeping_runs.h"
 #include "metafile_builder.h"
 #include "pictures/render/raster.h"
 #include "pictures/wmf/metafile.h"
@@ -19,6 +20,7 @@ namespace {
 
 using test::Build;
 using test::cat;
+using test::KeepingRuns;
 using test::packBytes;
 using test::Placeable;
 using test::Rec;
@@ -171,34 +173,6 @@ TEST(MetafileDrawn, mt_extra_ampersand_is_a_dot_accent) {
     EXPECT_LT(dotBottom, 60 - 15);     // high above the baseline, where an accent sits
     EXPECT_GT(ampBottom - ampTop, 20); // the same byte in a text face
 }
-
-// A canvas that hands every call on to the raster canvas, keeping the text runs it is given.
-class KeepingRuns final : public Canvas {
-  public:
-    explicit KeepingRuns(Canvas& inner) : inner_(inner) {}
-    void setClip(const Region* clip) override { inner_.setClip(clip); }
-    void fillPath(const Path& p, FillRule r, const Brush& b, const Background& bk, Rop2 op) override {
-        inner_.fillPath(p, r, b, bk, op);
-    }
-    void strokePath(const Path& p, const Pen& pen, const Background& bk, Rop2 op) override {
-        inner_.strokePath(p, pen, bk, op);
-    }
-    FontMetrics metrics(const Font& f) override { return inner_.metrics(f); }
-    void advances(const TextRun& run, std::vector<double>& out) override { inner_.advances(run, out); }
-    void drawText(const TextRun& run) override {
-        runs.push_back(run);
-        inner_.drawText(run);
-    }
-    void drawImage(const Image& i, const RectF& s, const RectF& d, BlitOp op) override {
-        inner_.drawImage(i, s, d, op);
-    }
-    int width() const override { return inner_.width(); }
-    int height() const override { return inner_.height(); }
-    std::vector<TextRun> runs;
-
-  private:
-    Canvas& inner_;
-};
 
 TEST(MetafileDrawn, symbol_multiply_and_not_signs_are_the_glyphs_of_those_names) {
     const unsigned multiply = test::namedSymbolGlyph("multiply"),

@@ -2,6 +2,7 @@
 // them (compared with the raster canvas's PNG), pdftotext and Inkscape find their text, pdfimages lists their
 // images.
 
+#include "keeping_runs.h"
 #include "metafile_builder.h"
 #include "pictures/export/png_file.h"
 #include "pictures/render/raster.h"
@@ -278,33 +279,6 @@ TEST(VectorOutput, a_bitmap_is_embedded_and_a_refused_write_is_an_error) {
     EXPECT_EQ(refused.error().kind, ErrorKind::CannotWrite);
 }
 
-// Plays onto the raster canvas and keeps the text runs it was given.
-class RunSpy final : public Canvas {
-  public:
-    RunSpy(int width, int height)
-        : pixels_(size_t(width) * size_t(height)), raster_(pixels_.data(), width, height, width * 4) {}
-    void setClip(const Region* clip) override { raster_.setClip(clip); }
-    void fillPath(const Path& p, FillRule r, const Brush& b, const Background& bk, Rop2 rop) override {
-        raster_.fillPath(p, r, b, bk, rop);
-    }
-    void strokePath(const Path& p, const Pen& pen, const Background& bk, Rop2 rop) override {
-        raster_.strokePath(p, pen, bk, rop);
-    }
-    FontMetrics metrics(const Font& font) override { return raster_.metrics(font); }
-    void advances(const TextRun& run, std::vector<double>& out) override { raster_.advances(run, out); }
-    void drawText(const TextRun& run) override { runs.push_back(run); }
-    void drawImage(const Image& image, const RectF& src, const RectF& dst, BlitOp op) override {
-        raster_.drawImage(image, src, dst, op);
-    }
-    int width() const override { return raster_.width(); }
-    int height() const override { return raster_.height(); }
-    std::vector<TextRun> runs;
-
-  private:
-    std::vector<uint32_t> pixels_;
-    render::RasterCanvas raster_;
-};
-
 // A <text> element of our SVG: its characters, and its chunks (the whole text, or its <tspan>s), each with
 // the index of its first character and where that character's origin lands on the page.
 struct SvgText {
@@ -391,7 +365,10 @@ TEST(VectorOutput, svg_text_is_text_at_the_raster_canvass_glyph_origins) {
     picture.metafile = mf.value();
     picture.width = 240, picture.height = 200;
     const std::string svg = write(picture, render::VectorFormat::Svg, dir.path / "text.svg");
-    RunSpy spy(240, 200);
+    // The runs the raster canvas draws, and where.
+    std::vector<uint32_t> pixels(240 * 200);
+    render::RasterCanvas drawn(pixels.data(), 240, 200, 240 * 4);
+    test::KeepingRuns spy(drawn);
     playMetafile(*mf.value(), spy, {0, 0, 240, 200});
 
     const std::vector<SvgText> found = texts(svg);
