@@ -8,6 +8,8 @@
 // - 32-bpp BI_RGB uses its fourth byte as alpha only when some pixel's is non-zero (as browsers do); a
 //   32-bit alpha mask whose every value is zero is taken as unused, a 16-bit one is kept as stored (the BMP
 //   Suite's reference); otherwise pictures without an alpha mask are opaque.
+// - V4 and V5 colour spaces (an embedded profile, calibrated end points and gammas) are shown in sRGB; a
+//   linked profile is never opened (dib_colour.h).
 // - Colour table indices past the table give black; channels of any width are scaled to 0..255.
 // - Pictures over kMaxPixels are refused, and so are compressed ones past 16M pixels that have less than
 //   a byte of data per 4096 pixels.

@@ -29,7 +29,7 @@ class ColourConverter {
     ColourConverter(ColourConverter&&) noexcept;
     ColourConverter& operator=(ColourConverter&&) noexcept;
 
-    // A strip at a time, so that a large picture is converted while it is in cache, with no second buffer.
+    // In place (which keeps alpha), a strip at a time, with no second buffer.
     void toSrgb(uint32_t* pixels, size_t count) const;
 
     struct State;

@@ -109,6 +109,15 @@ TEST(DibColour, an_embedded_profile_converts_the_pixels_or_the_palette_to_srgb) 
         SCOPED_TRACE(bitCount);
         expectNear(decoded(withSpace(packedDib(fourColours(bitCount)), kEmbedded, profile)), kSwapped);
     }
+    // Alpha passes through untouched.
+    const DibFixture alpha{.headerSize = 124,
+                           .width = 2,
+                           .height = 1,
+                           .bitCount = 32,
+                           .compression = 3,
+                           .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                           .bits = {0, 0, 0xFF, 0x80, 0, 0xFF, 0, 0x10}};
+    expectNear(decoded(withSpace(packedDib(alpha), kEmbedded, profile)), {0x8000FF00, 0x10FF0000});
 }
 
 // In a file the profile's offset counts from the info header. With a gap before the bits the kept DIB is
