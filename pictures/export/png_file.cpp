@@ -18,10 +18,11 @@ namespace {
 // Measured on the shared metafiles and the bitmap suite's thumbnails (bench_png): libdeflate at level 1 took
 // a third fewer instructions than at levels 2 to 6 for files at most 2% larger on the metafiles (9% on the
 // thumbnails), and is several times faster than libspng over zlib was, for smaller files. The filtered rows
-// are compressed in one piece up to kWholeBytes; a larger picture streams through zlib row by row instead, so
-// that writing never holds a second copy of a large picture.
+// are compressed in one piece up to kWholeBytes (a picture of 32 million pixels; zlib streaming took 8 times
+// the instructions on a 4800 x 1792 render); a larger picture streams through zlib row by row instead, so
+// that writing never holds a second copy of a picture near the pixel cap.
 constexpr int kLevel = 1;
-constexpr size_t kWholeBytes = size_t(32) << 20;
+constexpr size_t kWholeBytes = size_t(128) << 20;
 constexpr int kStreamLevel = 2;
 constexpr size_t kStreamChunk = size_t(64) << 10;
 
