@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         {"blit_stretchdib_stretched", BlitRecord::StretchDib, {0, 0, 8, 8}, {0, 0, 100, 100}},
         {"blit_stretchdib_mirrored", BlitRecord::StretchDib, {0, 0, 100, 100}, {100, 0, -100, 100}},
         {"blit_stretchblt_offset", BlitRecord::StretchBlt, {-10, -20, 100, 100}, {0, 0, 100, 100}},
+        {"blit_stretchdib_offset", BlitRecord::StretchDib, {-10, -20, 100, 100}, {0, 0, 100, 100}},
+        {"blit_stretchdib_far_corner", BlitRecord::StretchDib, {2, 2, 4, 4}, {0, 0, 100, 100}},
     };
     bool ok = true;
     for (const Blit& b : blits)

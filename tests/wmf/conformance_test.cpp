@@ -26,13 +26,15 @@ namespace fs = std::filesystem;
 // LibreOffice's, score up to about 0.25; a missing or misplaced shape costs far more.
 constexpr double kAlike = 0.30;
 
-// Where LibreOffice's rendering is not the one to follow, and why.
+// Where LibreOffice's rendering is not the one to follow, and why; the figures in brackets are this score
+// against Wine's GDI, the second reference (bench/conformance/run.sh).
 const std::map<std::string, std::string> kLibreOfficeDiffers = {
     {"art__libwmf_cell.wmf", "LibreOffice shows it at a sixth of its placeable size, and there thickens the "
-                             "pens and keeps markers that are under a pixel"},
+                             "pens and keeps markers that are under a pixel; GDI draws it as we do (0.085)"},
     {"text__libwmf_text.wmf",
-     "no window extent: LibreOffice's frame crops the rotated and the longer strings "
-     "that its drawing bounds should hold"},
+     "no window extent: LibreOffice's frame crops the rotated and the longer strings that its drawing bounds "
+     "should hold; GDI has no frame for such a file (its player starts at the origin and crops them too, "
+     "0.755) and is no reference for its text"},
 };
 
 TEST(MetafileConformance, shared_metafiles_draw_whole_and_like_libreoffice) {

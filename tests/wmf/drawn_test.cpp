@@ -225,8 +225,12 @@ TEST(MetafileDrawn, a_blit_source_larger_than_its_bitmap_draws_only_the_bitmap) 
         {BlitRecord::StretchDib, {0, 0, 8, 8}, {0, 0, 100, 100}, 0, 50, 50, 100},
         // Mirrored by a destination drawn right to left: the bitmap lands at the right.
         {BlitRecord::StretchDib, {0, 0, 100, 100}, {100, 0, -100, 100}, 96, 96, 100, 100},
-        // A source starting before the bitmap: the part on the bitmap, offset as far into the destination.
+        // A source starting before the bitmap: the part on the bitmap, offset as far into the destination
+        // (for a DIB, from the bottom).
         {BlitRecord::StretchBlt, {-10, -20, 100, 100}, {0, 0, 100, 100}, 10, 20, 14, 24},
+        {BlitRecord::StretchDib, {-10, -20, 100, 100}, {0, 0, 100, 100}, 10, 76, 14, 80},
+        // A source reaching past the bitmap's far corner, stretched: its part on the bitmap fills a quarter.
+        {BlitRecord::StretchDib, {2, 2, 4, 4}, {0, 0, 100, 100}, 0, 50, 50, 100},
     };
     for (const Case& c : cases) {
         const char* name = test::blitRecordName(c.record);
