@@ -232,63 +232,31 @@ TEST(DibAlpha, rgb32_alpha_is_used_only_when_some_alpha_byte_is_not_zero) {
 // An alpha mask's values all zero: transparent at 16 bits, as the BMP Suite's reference shows; unused
 // (opaque) at 32 bits, as browsers take it. Without an alpha mask a picture is opaque.
 TEST(DibAlpha, alpha_mask_gives_alpha_and_all_zero_is_transparent_only_at_16_bits) {
+    // Two 16-bit pixels in 4-4-4-4 (white, red) with the header size, compression and alpha mask given.
+    const auto rgba16 = [](uint32_t headerSize, uint32_t compression, uint32_t alphaMask, uint8_t alpha) {
+        return DibFixture{.headerSize = headerSize,
+                          .width = 2,
+                          .height = 1,
+                          .bitCount = 16,
+                          .compression = compression,
+                          .masks = {0x0F00, 0x00F0, 0x000F, alphaMask},
+                          .bits = rows({{0xFF, 0x0F, 0x00, uint8_t(0x0F | alpha)}})};
+    };
     struct Case {
         const char* name;
         DibFixture layout;
         std::vector<uint32_t> expected;
         bool hasAlpha;
     };
-    const Bytes white16 = rows({{0xFF, 0x0F, 0x00, 0x0F}}); // white, red; alpha 0
     const Case cases[] = {
-        {"v5_rgb16_alpha",
-         {.headerSize = 124,
-          .width = 2,
-          .height = 1,
-          .bitCount = 16,
-          .compression = 3,
-          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-          .bits = rows({{0xFF, 0x0F, 0x00, 0x8F}})},
-         {0x00FFFFFF, 0x88FF0000},
-         true},
-        {"v5_rgb16_all_zero_alpha_is_transparent",
-         {.headerSize = 124,
-          .width = 2,
-          .height = 1,
-          .bitCount = 16,
-          .compression = 3,
-          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-          .bits = white16},
-         {0x00FFFFFF, 0x00FF0000},
-         true},
-        {"v3_rgb16_all_zero_alpha_is_transparent",
-         {.headerSize = 56,
-          .width = 2,
-          .height = 1,
-          .bitCount = 16,
-          .compression = 3,
-          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-          .bits = white16},
-         {0x00FFFFFF, 0x00FF0000},
-         true},
+        {"v5_rgb16_alpha", rgba16(124, 3, 0xF000, 0x80), {0x00FFFFFF, 0x88FF0000}, true},
+        {"v5_rgb16_all_zero_alpha_is_transparent", rgba16(124, 3, 0xF000, 0), {0x00FFFFFF, 0x00FF0000}, true},
+        {"v3_rgb16_all_zero_alpha_is_transparent", rgba16(56, 3, 0xF000, 0), {0x00FFFFFF, 0x00FF0000}, true},
         {"alphabitfields_rgb16_all_zero_alpha_is_transparent",
-         {.width = 2,
-          .height = 1,
-          .bitCount = 16,
-          .compression = 6,
-          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
-          .bits = white16},
+         rgba16(40, 6, 0xF000, 0),
          {0x00FFFFFF, 0x00FF0000},
          true},
-        {"v5_rgb16_no_alpha_mask_is_opaque",
-         {.headerSize = 124,
-          .width = 2,
-          .height = 1,
-          .bitCount = 16,
-          .compression = 3,
-          .masks = {0x0F00, 0x00F0, 0x000F, 0},
-          .bits = white16},
-         {kWhite, kRed},
-         false},
+        {"v5_rgb16_no_alpha_mask_is_opaque", rgba16(124, 3, 0, 0), {kWhite, kRed}, false},
         {"v5_rgb32_all_zero_alpha_is_opaque",
          {.headerSize = 124,
           .width = 1,
