@@ -42,10 +42,10 @@ std::optional<uint64_t> leastUpTo(const std::string& mount, std::string path, co
 
 uint64_t jobWorstCaseBytes(bool vector) {
     const uint64_t picture = pictures::kMaxPixels * 4;
-    // Peaks measured at the cap (bitmaps of noise, 16384 x 16384 at 8 bits and 16384 x 10900 at 24): about
-    // 1.25 times the decoded picture for every format, the picture and its file's bytes. A vector page also
-    // holds what a metafile draws until it is written (a PDF, the whole page, up to the work bound) and Cairo's
-    // copies of what it embeds (3.2 times the picture, measured before images were embedded row by row).
+    // Peaks measured at the cap (bench/render/job_memory.sh): about 1.25 times the decoded picture for every
+    // format, the picture and its file's bytes. A vector page also holds what a metafile draws until it is
+    // written (a PDF, its whole page, up to the work bound) and Cairo's copies of what it embeds, which came
+    // to 3.2 times the picture before images were embedded row by row.
     return vector ? picture * 7 / 2 : picture * 13 / 10;
 }
 
