@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "forms/application.h"
+#include "forms/picture_work.h"
 #include "forms/window_model.h"
 #include "windows/orvane_1.h"
 #include "windows/program_name.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         });
     }
     const int status = app.exec();
+    // However the loop ended, no worker is still drawing when the statics they use (the font cache) go.
+    orvane::forms::stopPictureWork();
     // The windows the model discarded on the way out go now, before the application does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;

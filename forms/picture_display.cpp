@@ -75,6 +75,22 @@ PictureDisplay::PictureDisplay(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+void PictureDisplay::loadEnded() {
+    expected_ = false;
+    // A step may start another load, which waits for itself.
+    std::vector<std::function<void()>> steps;
+    steps.swap(waiting_);
+    for (auto& step : steps)
+        step();
+}
+
+void PictureDisplay::whenLoaded(std::function<void()> step) {
+    if (expected_)
+        waiting_.push_back(std::move(step));
+    else
+        step();
+}
+
 PictureDisplay::Shown PictureDisplay::draw(std::shared_ptr<const pictures::Picture> picture, QSize pixels,
                                            QSize iconEntry) {
     Shown shown;

@@ -7,7 +7,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvane::pictures {
 struct Image;
@@ -60,6 +62,14 @@ class PictureDisplay : public QWidget {
     void setPicture(std::shared_ptr<const pictures::Picture> picture, QSize iconEntry = {});
     const std::shared_ptr<const pictures::Picture>& picture() const { return picture_; }
 
+    // A picture is on its way to the display (made off the window's thread); a newer one takes the place of
+    // an older one. loadEnded: the one on its way has come (setPicture) or its load failed.
+    void expectPicture() { expected_ = true; }
+    void loadEnded();
+    // Runs step at once when no picture is on its way, otherwise once its load has ended; the window goes on
+    // answering meanwhile.
+    void whenLoaded(std::function<void()> step);
+
     // A thin single line around the box, inside it.
     void setBorder(bool border);
     bool border() const { return border_; }
@@ -80,6 +90,8 @@ class PictureDisplay : public QWidget {
     QImage scaled_;
     QSize scaledPixels_; // the device size scaled_ was made for
     bool border_ = false;
+    bool expected_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 } // namespace orvane::forms

@@ -43,7 +43,8 @@ void workEnded();
 } // namespace detail
 
 // Runs work() on a worker thread, then done(result) on the window's thread while receiver still exists;
-// once it has gone, the result is dropped. The work must not touch widgets.
+// once it has gone, the result is dropped. The work must not touch widgets. A metafile it draws stops at its
+// next budget check once stopPictureWork is called.
 template <class Work, class Done> void offThread(QObject* receiver, Work work, Done done) {
     // Made here and only ever followed on the window's thread.
     auto guard = std::make_shared<QPointer<QObject>>(receiver);
@@ -60,5 +61,10 @@ template <class Work, class Done> void offThread(QObject* receiver, Work work, D
 // Runs the window's events until every piece of work started so far has handed back its result (or had it
 // dropped), the results' own follow-up work included. For tests and benchmarks, which look at the outcome.
 void finishPictureWork();
+
+// The way out: asks the running work to stop at its next budget check, drops the work not yet begun and the
+// results not yet handed back, and waits for the worker threads to end. Work started afterwards runs as
+// usual.
+void stopPictureWork();
 
 } // namespace orvane::forms

@@ -1,5 +1,7 @@
 #include "forms/window_model.h"
 
+#include "forms/picture_work.h"
+
 #include <QCoreApplication>
 
 namespace orvane::forms {
@@ -56,6 +58,8 @@ void WindowModel::discardAll() {
 }
 
 void WindowModel::endProgram() {
+    // No picture work outlives the windows: what runs stops at its next budget check and its threads end.
+    stopPictureWork();
     discardAll();
     QCoreApplication::exit(0);
 }

@@ -17,6 +17,7 @@ enum class ErrorKind {
     Unsupported,    // a valid file this program does not draw
     TooManyPixels,  // over the pixel cap
     WorkLimit,      // a metafile's drawing work over its bounds
+    Stopped,        // the work was asked to stop before its end (pictures/stop.h)
     CannotWrite,    // an output could not be written (a full disk, an I/O error)
 };
 

@@ -3,7 +3,16 @@
 
 #include "forms/form.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+namespace orvane::pictures {
+struct Picture;
+}
+namespace orvane::forms {
+enum class ClipboardFormat : uint16_t;
+}
 
 namespace orvane::windows {
 
@@ -46,6 +55,8 @@ class orvane_1 : public forms::Form {
   private:
     // The preview sequence on a path given whole rather than built from File1's folder and selection.
     void previewFile(const std::string& path);
+    // The second half of "&Copy", once Image1's picture is there.
+    void copyPicture(std::shared_ptr<const pictures::Picture> picture, forms::ClipboardFormat format);
 
     void fillTypeList();
     void connectBrowsing();

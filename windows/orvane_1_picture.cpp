@@ -10,6 +10,7 @@
 #include "forms/program_start.h"
 #include "forms/window_model.h"
 #include "pictures/load.h"
+#include "pictures/stop.h"
 #include "windows/orvane_1.h"
 #include "windows/orvane_3.h"
 #include "windows/program_name.h"
@@ -61,24 +62,27 @@ struct Choice {
 // One load of the picture at the path, with its drawing for its control, off the window's thread; then, on
 // it, show(drawn) while the choice is still wanted and the receiver is there. A load that fails is reported,
 // naming the path and saying what is wrong, and the steps after it are not run: show is not called. A
-// superseded load says nothing.
-template <class Draw, class Show>
+// superseded load says nothing; failed() runs before the failure is told.
+template <class Draw, class Show, class Failed>
 void loadPicture(QObject* receiver, orvane_1& window, const Choice& choice, std::string path, Draw draw,
-                 Show show) {
+                 Show show, Failed failed) {
     using Drawn = decltype(draw(std::shared_ptr<const Picture>()));
     forms::offThread(
         receiver,
         [choice, path, draw]() -> std::optional<pictures::Result<Drawn>> {
             if (!choice.wanted()) return std::nullopt; // superseded before it began
+            // Superseded while it runs: a metafile's drawing stops at its next budget check.
+            const pictures::StopScope superseded([choice] { return !choice.wanted(); });
             pictures::Result<Picture> loaded = pictures::loadFile(path);
             if (!loaded) return loaded.error();
             if (!choice.wanted()) return std::nullopt;
             return draw(std::make_shared<const Picture>(std::move(loaded).value()));
         },
-        [main = QPointer<orvane_1>(&window), choice, path,
-         show](std::optional<pictures::Result<Drawn>> made) {
+        [main = QPointer<orvane_1>(&window), choice, path, show,
+         failed](std::optional<pictures::Result<Drawn>> made) {
             if (!made || !choice.wanted()) return;
             if (!*made) {
+                failed();
                 messageBox(QStringLiteral("Cannot show the picture \"%1\": %2.")
                                .arg(forms::displayText(path), QString::fromStdString(made->error().message)),
                            Exclamation, kProgramName, main);
@@ -94,17 +98,25 @@ template <class Then>
 void loadInto(orvane_1& window, const Choice& choice, const std::string& path, const char* image,
               QSize iconEntry, Then then) {
     auto* display = window.control<forms::PictureDisplay>(image);
+    display->expectPicture();
     const QSize pixels = display->pixels();
     loadPicture(
         &window, window, choice, path,
         [pixels, iconEntry, previews = choice.previews](std::shared_ptr<const Picture> picture) {
             // Loaded only for the view window that follows, once a selection has taken over the previews.
             if (!previews.current()) return forms::PictureDisplay::Shown{};
+            const pictures::StopScope superseded([previews] { return !previews.current(); });
             return forms::PictureDisplay::draw(std::move(picture), pixels, iconEntry);
         },
         [display, choice, iconEntry, then](forms::PictureDisplay::Shown shown) {
-            if (choice.previews.current()) display->setPicture(std::move(shown), iconEntry);
+            if (choice.previews.current()) {
+                display->setPicture(std::move(shown), iconEntry);
+                display->loadEnded();
+            }
             then();
+        },
+        [display, previews = choice.previews] {
+            if (previews.current()) display->loadEnded(); // it keeps the picture it had
         });
 }
 
@@ -151,7 +163,8 @@ void viewPicture(orvane_1& window, const Choice& choice, const std::string& path
         [view](QImage background) {
             view->setBackground(std::move(background));
             forms::windows().show<orvane_3>();
-        });
+        },
+        [] {});
 }
 
 } // namespace
@@ -205,7 +218,13 @@ void orvane_1::Command2_Click() {
         return;
     }
 
-    std::shared_ptr<const Picture> picture = control<forms::PictureDisplay>("Image1")->picture();
+    // The picture of the last selection, as if its load had run to its end before this click: a load still
+    // on its way is waited for, the window answering meanwhile; after a failed one, what Image1 still holds.
+    auto* image1 = control<forms::PictureDisplay>("Image1");
+    image1->whenLoaded([this, image1, format] { copyPicture(image1->picture(), format); });
+}
+
+void orvane_1::copyPicture(std::shared_ptr<const pictures::Picture> picture, forms::ClipboardFormat format) {
     if (!picture) {
         messageBox(QStringLiteral("There is nothing to copy: no picture has been shown yet."), Exclamation,
                    kProgramName, this);

@@ -1,6 +1,7 @@
 // The player's work bound, its mapping from logical units to canvas pixels, and the records that set the
 // device context's state.
 
+#include "pictures/stop.h"
 #include "pictures/wmf/player_impl.h"
 #include "pictures/wmf/records.h"
 
@@ -54,7 +55,10 @@ PlayReport Player::run() {
     }
     current_ = nullptr;
     report_.work = work_;
-    if (stopped_) {
+    if (askedToStop_) {
+        report_.complete = false;
+        report_.error = Error{ErrorKind::Stopped, "the metafile's drawing was stopped before its end"};
+    } else if (stopped_) {
         report_.complete = false;
         report_.error = Error{ErrorKind::WorkLimit,
                               "the metafile's drawing is over the work bound; only its first part is drawn"};
@@ -65,8 +69,10 @@ PlayReport Player::run() {
     return report_;
 }
 
-// Work that would pass the budget is not done: the render stops with what it drew before.
+// Work that would pass the budget is not done: the render stops with what it drew before. So does work that
+// another thread has asked to stop, which is told here, at each charge.
 bool Player::spend(uint64_t units) {
+    if (!stopped_ && stopRequested()) stopped_ = askedToStop_ = true;
     if (stopped_ || units > budget_ - work_) {
         stopped_ = true;
         return false;

@@ -299,6 +299,7 @@ class Player {
     std::vector<DecodedDib> decoded_;
     uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
+    bool askedToStop_ = false;        // stopped by a StopScope (pictures/stop.h), not by the budget
     const Record* current_ = nullptr; // the record being played, for the skip report
     size_t currentIndex_ = 0;
     PlayReport report_;

@@ -107,6 +107,20 @@ def write_slow(folder):
             f.write(data)
 
 
+def write_large(folder):
+    """The copy-while-loading test's folder: a.bmp, 4 x 4, then b.bmp, 8000 x 6000 (144 MB), slow enough to load
+    that a key pressed right after the click comes first."""
+    import os
+    width, height = 8000, 6000
+    row = bytes((0xFF, 0, 0)) * width  # blue, no padding needed at this width
+    dib = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(row) * height, 3780, 3780, 0, 0)
+    with open(os.path.join(folder, "a.bmp"), "wb") as f:
+        f.write(bmp_file(dib24(4, 4, lambda x, y: 0xFF0000)))
+    with open(os.path.join(folder, "b.bmp"), "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + len(dib) + len(row) * height, 0, 0, 54) + dib)
+        f.write(row * height)
+
+
 def write_hostile(folder):
     """Valid bitmaps under names a shell would take apart; prints nothing."""
     import os
@@ -122,4 +136,5 @@ def write_hostile(folder):
 
 if __name__ == "__main__":
     import sys
-    {"pictures": write_all, "hostile": write_hostile, "slow": write_slow}[sys.argv[1]](sys.argv[2])
+    {"pictures": write_all, "hostile": write_hostile, "slow": write_slow,
+     "large": write_large}[sys.argv[1]](sys.argv[2])

@@ -247,6 +247,8 @@ const char* kindName(ErrorKind kind) {
         return "TooManyPixels";
     case ErrorKind::WorkLimit:
         return "WorkLimit";
+    case ErrorKind::Stopped:
+        return "Stopped";
     case ErrorKind::CannotWrite:
         return "CannotWrite";
     }

@@ -474,6 +474,29 @@ TEST_F(PictureSteps, copy_of_a_dib_hands_over_the_files_dib) {
     EXPECT_EQ(copied.pixel(11, 7), 0xFF0000FFu);
 }
 
+TEST_F(PictureSteps, copy_right_after_a_selection_copies_that_selection_once_it_has_loaded) {
+    auto copiedSize = [] {
+        return qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size();
+    };
+    select("a.bmp");
+    // "&Copy" comes before the window has taken the new load's result: it waits for it.
+    std::vector<Box> boxes = answeringBoxes([&] {
+        choose("b.bmp");
+        press("Command2");
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(copiedSize(), QSize(12, 8));
+
+    // After a failed load, what Image1 still holds.
+    QGuiApplication::clipboard()->setText("replaced");
+    boxes = answeringBoxes([&] {
+        choose("d.bmp");
+        press("Command2");
+    });
+    ASSERT_EQ(boxes.size(), 1u); // the failure, and no refusal of the copy
+    EXPECT_EQ(copiedSize(), QSize(12, 8));
+}
+
 TEST_F(PictureSteps, icons_are_refused_and_the_clipboard_keeps_what_it_had) {
     select("a.bmp"); // whatever Image1 shows
     QGuiApplication::clipboard()->setText("kept");

@@ -1,6 +1,7 @@
 // The metafile reader and player's rules, checked on metafiles built here and played onto a recording canvas.
 
 #include "metafile_builder.h"
+#include "pictures/stop.h"
 #include "pictures/wmf/charset.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <thread>
 
 namespace orvane::pictures::wmf {
 namespace {
@@ -1101,6 +1103,43 @@ TEST(MetafilePlayer, drawing_work_is_bounded_and_a_stopped_render_says_so) {
     auto small = play(square(records));
     EXPECT_TRUE(small->report.complete);
     EXPECT_EQ(callsOf(small->canvas, RecordedCall::Kind::Fill).size(), 60u);
+}
+
+TEST(MetafilePlayer, a_stop_asked_for_ends_the_play_at_its_next_charge_with_what_it_drew) {
+    std::vector<Rec> records;
+    for (int k = 0; k < 60; ++k)
+        records.push_back({rec::Rectangle, {w(100), w(100), w(0), w(0)}});
+    const Build build = square(records);
+
+    // Asked part way: the play ends there, drew what came before, and says it was stopped, not bounded.
+    int checks = 0;
+    {
+        StopScope outer([&] { return ++checks > 40; });
+        StopScope inner([] { return false; }); // an inner scope that never asks does not hide the outer one
+        auto p = play(build);
+        EXPECT_FALSE(p->report.complete);
+        ASSERT_TRUE(p->report.error.has_value());
+        EXPECT_EQ(p->report.error->kind, ErrorKind::Stopped);
+        const size_t fills = callsOf(p->canvas, RecordedCall::Kind::Fill).size();
+        EXPECT_GT(fills, 0u);
+        EXPECT_LT(fills, 60u);
+    }
+    // Once the scopes have gone, and for a scope on another thread, the play runs to its end.
+    EXPECT_TRUE(play(build)->report.complete);
+    std::atomic<bool> scoped{false}, played{false};
+    std::thread other([&] {
+        StopScope always([] { return true; });
+        scoped = true;
+        while (!played)
+            std::this_thread::yield();
+    });
+    while (!scoped)
+        std::this_thread::yield();
+    auto p = play(build);
+    played = true;
+    other.join();
+    EXPECT_TRUE(p->report.complete);
+    EXPECT_EQ(callsOf(p->canvas, RecordedCall::Kind::Fill).size(), 60u);
 }
 
 TEST(MetafilePlayer, the_report_says_what_was_skipped_and_why_the_first_was) {
