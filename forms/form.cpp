@@ -107,7 +107,7 @@ Twips screenHeight() {
 }
 
 Form::Form(const FormSettings& settings, std::span<const Control> controls, const QIcon& icon)
-    : QWidget(nullptr, flagsFor(settings)), frameCloseAllowed_(settings.controlBox) {
+    : QWidget(nullptr, flagsFor(settings)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(qs(settings.title));
     if (!icon.isNull()) setWindowIcon(icon);
@@ -394,14 +394,13 @@ void Form::showEvent(QShowEvent* event) {
 
 void Form::closeEvent(QCloseEvent* event) {
     // Only the frame's close command closes a form: the program itself hides and destroys its windows.
-    // Openbox offers a close button whatever the window's hints say, so a form that must not close refuses
-    // here.
-    if (!frameCloseAllowed_) {
-        event->ignore();
-        return;
-    }
     event->accept();
     emit closedThroughFrame();
+}
+
+void Form::restore() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    restoreNatively(*this);
 }
 
 } // namespace orvane::forms

@@ -55,6 +55,10 @@ class Form : public QWidget {
     void onDoubleClick(std::string_view name, std::function<void()> step);
     void onChange(std::string_view name, std::function<void()> step);
 
+    // A shown window that the user minimised, or shaded where the window manager shades, comes back to the
+    // screen as it was; the window model does this before it activates and raises a shown window.
+    void restore();
+
     // The control that has the focus when the form is shown: its first tab stop.
     QWidget* firstTabStop() const;
 
@@ -62,7 +66,8 @@ class Form : public QWidget {
     void setVisible(bool visible) override;
 
   signals:
-    // The user closed the window through its frame (the window model discards it).
+    // The user closed the window through its frame (the window model discards it). The window managers that
+    // draw a close button on a window without a control box (openbox) get this too: the button works.
     void closedThroughFrame();
 
   protected:
@@ -86,9 +91,6 @@ class Form : public QWidget {
     std::vector<LineItem> lines_;
     std::vector<QWidget*> tabStops_; // in tab order
     std::vector<std::pair<QWidget*, std::function<void()>>> doubleClickSteps_;
-    // A form without a control box (and so without a close command of its own) refuses the close command
-    // that reaches it through its frame.
-    const bool frameCloseAllowed_;
     bool focusSetOnce_ = false;
     bool shownOnce_ = false;
     std::optional<QPoint> placed_; // where the program last put the client area, in device pixels

@@ -117,6 +117,40 @@ std::optional<QMargins> requestFrameExtents(QWidget& window) {
     return std::nullopt;
 }
 
+void restoreNatively(QWidget& window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created)) return;
+    const auto id = xcb_window_t(window.winId());
+    static const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    static const xcb_atom_t hidden = atom(c, "_NET_WM_STATE_HIDDEN");
+    static const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
+    bool isHidden = false, isShaded = false;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (reply) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+        isHidden = std::find(atoms, atoms + n, hidden) != atoms + n;
+        isShaded = std::find(atoms, atoms + n, shaded) != atoms + n;
+        free(reply);
+    }
+    if (isHidden) xcb_map_window(c, id);
+    if (isShaded) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = id;
+        request.type = state;
+        request.data.data32[0] = 0; // remove
+        request.data.data32[1] = shaded;
+        request.data.data32[3] = 1; // asked by the application
+        xcb_send_event(c, 0, rootOf(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+    }
+    xcb_flush(c);
+}
+
 bool moveNatively(QWidget& window, QPoint devicePixels) {
     xcb_connection_t* c = x11Connection();
     if (!c || !window.testAttribute(Qt::WA_WState_Created)) return false;

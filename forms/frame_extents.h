@@ -27,6 +27,10 @@ void askFrameExtents(QWidget& window);
 // The current _NET_FRAME_EXTENTS of a window that has a native window, without asking.
 std::optional<QMargins> readFrameExtents(const QWidget& window);
 
+// On X11: a window that the window manager holds minimised (hidden) or shaded comes back: mapped again, as a
+// client de-iconifies a window, and unshaded. Nothing elsewhere, or for a window in neither state.
+void restoreNatively(QWidget& window);
+
 // On X11: moves the native window's client area to that place in device pixels, which Qt's logical
 // coordinates cannot name at a scale above 1 (only every second pixel at scale 2). False elsewhere.
 bool moveNatively(QWidget& window, QPoint devicePixels);

@@ -18,6 +18,8 @@ void WindowModel::adopt(std::type_index type, Form* window) {
 }
 
 void WindowModel::showWindow(Form& window) {
+    // A window the user minimised or shaded is neither active nor in front until it is back.
+    if (window.isVisible()) window.restore();
     window.show();
     window.raise();
     window.activateWindow();

@@ -13,8 +13,16 @@ orvane_stop_display() {
   orvane_display_dirs=()
 }
 
+# orvane_all_buttons CONFIG_HOME: GNOME's window-manager settings (read through GLib's keyfile backend) with
+# every title-bar button shown.
+orvane_all_buttons() {
+  mkdir -p "$1/glib-2.0/settings"
+  printf '[org/gnome/desktop/wm/preferences]\nbutton-layout=%s\n' "'menu:minimize,maximize,close'" \
+    >"$1/glib-2.0/settings/keyfile"
+}
+
 # orvane_start_display [WINDOW_MANAGER [WIDTHxHEIGHT]]: Xvfb, 1280 x 1024 unless told, at 96 dpi, with openbox
-# (the default) or metacity. Sets DISPLAY.
+# (the default) or metacity (every title-bar button shown). Sets DISPLAY.
 orvane_start_display() {
   local fifo dir n wm=${1:-openbox} size=${2:-1280x1024}
   dir=$(mktemp -d)
@@ -32,8 +40,11 @@ orvane_start_display() {
   orvane_display_dirs+=("$ORVANE_WM_HOME")
   case "$wm" in
     openbox) HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" openbox --sm-disable >/dev/null 2>&1 & ;;
-    metacity) HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" \
-      XDG_RUNTIME_DIR="$ORVANE_WM_HOME" metacity --sm-disable >/dev/null 2>&1 & ;;
+    metacity)
+      # Every title-bar button the window allows, where metacity's default shows only the close button.
+      orvane_all_buttons "$ORVANE_WM_HOME/.config"
+      HOME="$ORVANE_WM_HOME" XDG_CONFIG_HOME="$ORVANE_WM_HOME/.config" GSETTINGS_BACKEND=keyfile \
+        XDG_RUNTIME_DIR="$ORVANE_WM_HOME" metacity --sm-disable >/dev/null 2>&1 & ;;
     *) echo "no such window manager here: $wm" >&2; return 1 ;;
   esac
   orvane_display_pids+=($!)
@@ -83,6 +94,54 @@ orvane_start_wayland() {
   [ -n "$n" ] || { echo "weston started no XWayland:" >&2; cat "$log" >&2; return 1; }
   export DISPLAY="$n"
   for i in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "XWayland on $DISPLAY did not answer:" >&2
+  cat "$log" >&2
+  return 1
+}
+
+# orvane_start_mutter: GNOME's compositor, mutter, headless on one 1280 x 1024 virtual monitor in a D-Bus
+# session of its own, with every title-bar button shown, and its XWayland. Sets XDG_RUNTIME_DIR (a private
+# one), WAYLAND_DISPLAY and XDG_SESSION_TYPE, DISPLAY to XWayland's display and XAUTHORITY to mutter's key for
+# it. On failure says why on stderr and returns 1.
+orvane_start_mutter() {
+  local runtime log i n= session
+  command -v mutter >/dev/null || { echo "mutter is not installed" >&2; return 1; }
+  command -v dbus-run-session >/dev/null || { echo "dbus-run-session is not installed" >&2; return 1; }
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  orvane_display_dirs+=("$runtime")
+  log="$runtime/mutter.log"
+  orvane_all_buttons "$runtime/.config"
+  HOME="$runtime" XDG_CONFIG_HOME="$runtime/.config" XDG_RUNTIME_DIR="$runtime" GSETTINGS_BACKEND=keyfile \
+    dbus-run-session -- mutter --wayland --headless --virtual-monitor 1280x1024 --wayland-display wayland-orvane \
+    >"$log" 2>&1 &
+  session=$!
+  trap orvane_stop_display EXIT
+  # mutter itself first, so that its session ends with it.
+  for i in $(seq 1 200); do
+    n=$(pgrep -P "$session" -x mutter || true)
+    [ -n "$n" ] && break
+    sleep 0.05
+  done
+  orvane_display_pids+=(${n:+"$n"} "$session")
+  n=
+  for i in $(seq 1 400); do
+    n=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1)
+    [ -n "$n" ] && [ -S "$runtime/wayland-orvane" ] && break
+    sleep 0.05
+  done
+  [ -n "$n" ] || { echo "mutter did not start with XWayland:" >&2; cat "$log" >&2; return 1; }
+  export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-orvane XDG_SESSION_TYPE=wayland DISPLAY="$n"
+  for i in $(seq 1 200); do
+    XAUTHORITY=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+    [ -n "$XAUTHORITY" ] && break
+    sleep 0.05
+  done
+  export XAUTHORITY
+  for i in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done

@@ -251,22 +251,18 @@ TEST(Form, outer_frame_moves_to_any_position_negative_included) {
     EXPECT_EQ(screenHeight(), 1024 * 15);
 }
 
-TEST(Form, close_through_the_frame_is_reported_unless_refused) {
-    // The window manager may offer a close button even to a window without a control box: it refuses.
-    FormSettings noBox = settings;
-    noBox.controlBox = false;
-    Form refusing(noBox, rows);
-    refusing.show();
-    QSignalSpy refused(&refusing, &Form::closedThroughFrame);
-    refusing.windowHandle()->close();
-    EXPECT_TRUE(refusing.isVisible());
-    EXPECT_EQ(refused.count(), 0);
-
-    TestForm form;
-    form.show();
-    QSignalSpy closed(&form, &Form::closedThroughFrame);
-    form.windowHandle()->close();
-    EXPECT_EQ(closed.count(), 1);
+TEST(Form, close_through_the_frame_is_reported_with_or_without_a_control_box) {
+    // A window manager may offer a close button even to a window without a control box (openbox does): it
+    // works there too.
+    for (bool controlBox : {true, false}) {
+        FormSettings s = settings;
+        s.controlBox = controlBox;
+        Form form(s, rows);
+        form.show();
+        QSignalSpy closed(&form, &Form::closedThroughFrame);
+        form.windowHandle()->close();
+        EXPECT_EQ(closed.count(), 1) << controlBox;
+    }
 }
 
 TEST(MessageBox, exclamation_style_has_its_icon_one_ok_and_the_text_as_written) {
