@@ -44,6 +44,8 @@ std::optional<std::string> localPathOfUri(std::string_view uri) {
         const int high = rest[i] == '%' && i + 2 < rest.size() ? hexDigit(rest[i + 1]) : -1;
         const int low = high >= 0 ? hexDigit(rest[i + 2]) : -1;
         if (low >= 0) {
+            // No path of this machine holds a NUL: the URI names no file here.
+            if (high == 0 && low == 0) return std::nullopt;
             path += static_cast<char>(high * 16 + low);
             i += 2;
         } else {

@@ -20,7 +20,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The local path of a file:// URI (file:///p, file://localhost/p, file:/p), percent escapes decoded to bytes,
-// or nothing when the text is no file URI of this machine.
+// or nothing when the text is no file URI of this machine (an escaped NUL included).
 std::optional<std::string> localPathOfUri(std::string_view uri);
 
 // What --help prints.

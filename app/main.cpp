@@ -23,27 +23,29 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using orvane::app::CommandLine;
-    // The help and the version are answered at once, with no display needed.
-    const CommandLine asked = orvane::app::parseCommandLine(argumentsOf(argc, argv));
-    if (asked.action == CommandLine::Help) {
+    // The whole command line is read before the display is opened: the help, the version and a wrong
+    // argument are answered with no display needed.
+    const CommandLine line = orvane::app::parseCommandLine(argumentsOf(argc, argv));
+    if (line.action == CommandLine::Help) {
         std::fputs(orvane::app::helpText().c_str(), stdout);
         return 0;
     }
-    if (asked.action == CommandLine::Version) {
+    if (line.action == CommandLine::Version) {
         std::puts("orvane " ORVANE_VERSION);
         return 0;
     }
-
-    orvane::forms::choosePlatform();
-    QApplication app(argc, argv); // takes its own options (-display, -platform ...) out of argv
-    QApplication::setApplicationName(orvane::windows::kProgramName);
-    // The desktop entry's name, so that the desktop matches the windows with the entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
-    const CommandLine line = orvane::app::parseCommandLine(argumentsOf(argc, argv));
     if (line.action == CommandLine::Error) {
         std::fprintf(stderr, "orvane: %s\nTry 'orvane --help'.\n", line.error.c_str());
         return 2;
     }
+
+    orvane::forms::choosePlatform();
+    const std::unique_ptr<QApplication> application =
+        orvane::forms::openDisplay("orvane", argc > 0 ? argv[0] : nullptr);
+    QApplication& app = *application;
+    QApplication::setApplicationName(orvane::windows::kProgramName);
+    // The desktop entry's name, so that the desktop matches the windows with the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Orvane"));
     orvane::forms::setUpApplication(app);
 
     using orvane::windows::orvane_1;

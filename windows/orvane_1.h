@@ -25,8 +25,9 @@ class orvane_1 : public forms::Form {
     void load();
 
     // The file the program was asked to open (a path, relative to the current folder or not): as if the
-    // user chose its drive, its folder and then the file itself. A file that does not exist, or whose
-    // folder cannot be read, is reported and the lists stay.
+    // user chose its drive, its folder and then the file itself; a folder as if the user chose its drive and
+    // the folder itself, nothing selected. A file that does not exist, or a folder that cannot be read, is
+    // reported and the lists stay.
     void openFile(const std::string& file);
 
     // The steps, named for the events they answer; public so that a test or a benchmark can run one as its

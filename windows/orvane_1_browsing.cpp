@@ -85,7 +85,9 @@ void orvane_1::openFile(const std::string& file) {
 
     struct stat st {};
     int error = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
-    if (!error) error = forms::folderOpenError(folder);
+    // A folder is opened as the user opens one in the folder list: the lists stand at it, nothing selected.
+    const bool isFolder = !error && S_ISDIR(st.st_mode);
+    if (!error) error = forms::folderOpenError(isFolder ? path : folder);
     if (error) {
         forms::messageBox(QStringLiteral("Cannot open the file \"%1\": %2.")
                               .arg(forms::displayText(path), forms::errorText(error)),
@@ -95,6 +97,11 @@ void orvane_1::openFile(const std::string& file) {
     // The drive (its step moves the folder list to the drive), the folder (its step moves the file list),
     // then the file: the file list's selection runs the preview sequence, as the user's click does. A file
     // that the pattern does not list is previewed all the same, by its path.
+    if (isFolder) {
+        control<forms::DriveList>("Drive1")->setDrive(path);
+        control<forms::FolderList>("Dir1")->setPath(path);
+        return;
+    }
     control<forms::DriveList>("Drive1")->setDrive(folder);
     control<forms::FolderList>("Dir1")->setPath(folder);
     auto* files = control<forms::FileList>("File1");

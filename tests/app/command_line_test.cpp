@@ -35,6 +35,7 @@ TEST(CommandLine, nothing_or_one_file_runs_and_help_or_version_win_before_the_do
         {{""}, CommandLine::Error, std::nullopt},
         {{"file://elsewhere/x.bmp"}, CommandLine::Error, std::nullopt},
         {{"file:x.bmp"}, CommandLine::Error, std::nullopt},
+        {{"file:///a%00b.bmp"}, CommandLine::Error, std::nullopt}, // no path holds a NUL
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -46,6 +47,7 @@ TEST(CommandLine, nothing_or_one_file_runs_and_help_or_version_win_before_the_do
         EXPECT_EQ(line.error.empty(), c.action != CommandLine::Error) << shown << ": " << line.error;
     }
     EXPECT_EQ(parseCommandLine({"-x"}).error, "unknown option -x");
+    EXPECT_EQ(parseCommandLine({"file:///a%00b.bmp"}).error, "not a file of this machine: file:///a%00b.bmp");
 }
 
 TEST(CommandLine, file_uris_of_this_machine_give_their_path_as_bytes) {
@@ -65,6 +67,7 @@ TEST(CommandLine, file_uris_of_this_machine_give_their_path_as_bytes) {
         {"file:///a%4.bmp", "/a%4.bmp"},
         {"file:///x.bmp?query#part", "/x.bmp"}, // no part of the path
         {"file:///%23%3F.bmp", "/#?.bmp"},
+        {"file:///a%00b.bmp", std::nullopt}, // cut at the NUL it would name another file
         {"file://host/x.bmp", std::nullopt},
         {"file://localhostx/x.bmp", std::nullopt},
         {"file://", std::nullopt},

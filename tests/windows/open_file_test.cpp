@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace {
 using namespace orvane;
@@ -126,6 +127,19 @@ TEST_F(OpenFile, file_the_pattern_does_not_list_is_previewed_by_its_path_and_not
     EXPECT_TRUE(boxes.front().startsWith(
         QString::fromStdString("Cannot show the picture \"" + pictures + "/x.png\": ")))
         << boxes.front().toStdString();
+}
+
+TEST_F(OpenFile, a_folder_opens_with_the_lists_at_it_and_nothing_selected) {
+    for (const auto& [given, folderOpened, driveOpened] :
+         {std::tuple{std::string("../pictures"), pictures, std::string("/")}, {other + "/", other, other}}) {
+        SCOPED_TRACE(given);
+        EXPECT_TRUE(open(given).empty());
+        EXPECT_EQ(drive(), driveOpened);
+        EXPECT_EQ(folder(), folderOpened);
+        EXPECT_EQ(files()->path(), folderOpened);
+        EXPECT_EQ(files()->fileName(), "");
+        EXPECT_EQ(label(), ""); // nothing previewed
+    }
 }
 
 TEST_F(OpenFile, file_or_folder_that_does_not_exist_is_reported_once_and_the_lists_stay) {
