@@ -1,9 +1,16 @@
 #include "forms/application.h"
 
+#include "forms/accessibility.h"
+
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
+
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace orvane::forms {
 
@@ -18,6 +25,13 @@ bool platformChosenHere = false;
 class FormsStyle : public QProxyStyle {
   public:
     FormsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    // A check box answers to a click anywhere in its box (controls.h), and assistive technology is told so.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_CheckBoxClickRect) return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
 
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget) const override {
@@ -39,7 +53,45 @@ class FormsStyle : public QProxyStyle {
     }
 };
 
+// What Qt says while it opens the display: held back, and said after all once the display is open.
+std::vector<std::pair<QtMsgType, QString>>* heldMessages = nullptr;
+const char* openingProgram = "";
+
+void holdWhileOpening(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        // Qt found no display it could use, and would abort now.
+        const QByteArray display = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+        if (display.isEmpty() && wayland.isEmpty())
+            std::fprintf(stderr,
+                         "%s: no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                         "set)\n",
+                         openingProgram);
+        else
+            std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", openingProgram,
+                         (display.isEmpty() ? wayland : display).constData());
+        std::fflush(stderr);
+        _exit(1);
+    }
+    heldMessages->emplace_back(type, message);
+}
+
 } // namespace
+
+std::unique_ptr<QApplication> openDisplay(const char* program, char* argv0) {
+    static char name[] = "orvane";
+    static int argc = 1;
+    static char* argv[] = {argv0 ? argv0 : name, nullptr};
+    std::vector<std::pair<QtMsgType, QString>> held;
+    heldMessages = &held;
+    openingProgram = program;
+    const QtMessageHandler previous = qInstallMessageHandler(holdWhileOpening);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    heldMessages = nullptr;
+    for (const auto& [type, message] : held)
+        qt_message_output(type, QMessageLogContext(), message);
+    return app;
+}
 
 void choosePlatform() {
     // Through XWayland the window managers of the Wayland desktops (mutter, KWin) honour the places the
@@ -57,6 +109,7 @@ void setUpApplication(QApplication& app) {
     // Fusion draws the same everywhere, and with the lists' margins above it leaves room for an 11 px bold
     // text in the 17 to 21 px high controls of the stored layouts; the desktop's own style may not.
     app.setStyle(new FormsStyle);
+    installAccessibility();
     // Windows end through the window model, not when the last one closes.
     app.setQuitOnLastWindowClosed(false);
 }

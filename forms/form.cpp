@@ -107,7 +107,7 @@ Twips screenHeight() {
 }
 
 Form::Form(const FormSettings& settings, std::span<const Control> controls, const QIcon& icon)
-    : QWidget(nullptr, flagsFor(settings)) {
+    : QWidget(nullptr, flagsFor(settings)), dialog_(settings.frame == Frame::FixedDouble) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(qs(settings.title));
     if (!icon.isNull()) setWindowIcon(icon);
@@ -138,6 +138,7 @@ Form::Form(const FormSettings& settings, std::span<const Control> controls, cons
         }
         QWidget* w = makeControl(row);
         w->setObjectName(qs(row.name));
+        if (!row.accessibleName.empty()) w->setAccessibleName(qs(row.accessibleName));
         if (row.font) w->setFont(toFont(*row.font));
         if (row.kind != Kind::PictureBox || row.width > 0)
             w->setGeometry(

@@ -59,6 +59,9 @@ class Form : public QWidget {
     // screen as it was; the window model does this before it activates and raises a shown window.
     void restore();
 
+    // A dialog frame (fixed double): assistive technology is told the window is a dialog, not a frame.
+    bool isDialog() const { return dialog_; }
+
     // The control that has the focus when the form is shown: its first tab stop.
     QWidget* firstTabStop() const;
 
@@ -88,6 +91,7 @@ class Form : public QWidget {
     QPoint clientTopLeft() const;
     qreal scale() const { return devicePixelRatioF(); }
 
+    const bool dialog_;
     std::vector<LineItem> lines_;
     std::vector<QWidget*> tabStops_; // in tab order
     std::vector<std::pair<QWidget*, std::function<void()>>> doubleClickSteps_;

@@ -84,7 +84,8 @@ struct Control {
     bool wordWrap = false; // label: several lines, broken at words
     bool isDefault = false;
     bool isCancel = false;
-    std::string_view pattern; // file list
+    std::string_view pattern;        // file list
+    std::string_view accessibleName; // what assistive technology calls a control that shows no text
 
     constexpr Control fore(Rgb c) const {
         return with([&](Control& r) { r.foreColor = c; });
@@ -110,6 +111,9 @@ struct Control {
     }
     constexpr Control withPattern(std::string_view p) const {
         return with([&](Control& r) { r.pattern = p; });
+    }
+    constexpr Control named(std::string_view n) const {
+        return with([&](Control& r) { r.accessibleName = n; });
     }
 
   private:

@@ -31,7 +31,7 @@ constexpr Font whyNotFont{.name = "Wide Latin", .points = 12, .bold = true};
 // clang-format off
 constexpr Control controls[] = {
     //          name        left  top   width height text                    tab
-    pictureBox("Picture1", 3360,  120, 2490, 3960,                          0).back(0xFFFFFF),
+    pictureBox("Picture1", 3360,  120, 2490, 3960,                          0).back(0xFFFFFF).named("Portrait"),
     label(     "Label1",   1080,  360, 1695,  495, "Orvane",                1).withFont(nameFont).fore(0xFFFFFF),
     label(     "Label2",   1080, 1560, 1215,  255, "October 1997",          2),
     label(     "Label3",    840, 1200, 1695,  255, "by Tesmar Ilvan",       3).withFont(creditFont),
@@ -40,7 +40,7 @@ constexpr Control controls[] = {
     label(     "Label6",    480, 2280, 2295,  255, "KL-4417 Calvessa",      6),
     label(     "Label7",   1200, 2520,  855,  255, "KALDIA",                7).fore(0x00FFFF),
     button(    "Command1",  480, 2880, 2295,  375, "Go &Back...",           8).withFont(backFont),
-    pictureBox("Picture2",  480,  360,  480,  480,                          9).back(0x808080),
+    pictureBox("Picture2",  480,  360,  480,  480,                          9).back(0x808080).named("Program icon"),
     // Enter presses it wherever the focus is but on another button.
     button(    "Command2",  480, 3360, 2295,  375, "Why not?",             10).withFont(whyNotFont).defaultButton(),
     //          name        x1    y1    x2    y2

@@ -22,6 +22,23 @@ def top(acc):
     return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
 
 
+def text_of(acc):
+    """A drop-down list's current text, read as text: its name is the list's own."""
+    return acc.queryText().getText(0, -1)
+
+
+def window_named(pid, title):
+    return wait_for(f"the window {title!r} in the accessibility tree",
+                    lambda: next(w for w in kids(app_of(pid)) if w.name == title and "showing" in states(w)))
+
+
+def expect_named(window, role, names):
+    """The window's controls of that role carry these names, in the order of their tops."""
+    found = [c.name for c in sorted((c for c in kids(window) if c.getRoleName() == role), key=top)]
+    if found != names:
+        fail(f"the {role}s of {window.name!r} are named {found}, not {names}")
+
+
 try:
     start_accessibility_bus()
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -39,6 +56,16 @@ try:
         fail(f"controls: {[c.getRoleName() for c in controls]}")
     (combo1, drive1), (file1, dir1), check1 = combos, lists, checks[0]
 
+    # A window is a frame, each control has a name, and the check box is as large as the box it answers in.
+    if window.getRoleName() != "frame":
+        fail(f"the main window's role is {window.getRoleName()!r}")
+    expect_named(window, "combo box", ["Picture type", "Drives"])
+    expect_named(window, "list", ["Files", "Folders"])
+    expect_named(window, "image", ["Preview", "Icon-size preview"])
+    extents = check1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if (extents.width, extents.height) != (89, 33):
+        fail(f"the check box's extent is {extents.width} x {extents.height}, not the 89 x 33 it answers in")
+
     def files():
         return [row.name for row in kids(file1)]
 
@@ -50,13 +77,13 @@ try:
 
     # At start: no type chosen, the four kinds listed in order, dot files and other kinds left out, the
     # name that is not UTF-8 shown with a replacement character; the box unchecked.
-    expect("the type list's text", lambda: combo1.name, "")
+    expect("the type list's text", lambda: text_of(combo1), "")
     expect("the file list", files, ["a.bmp", "B.BMP", "c.ico", "d.wmf", "e.dib", "\ufffd.bmp"])
     expect("the current folder", current_folder, "start")
     if "checked" in states(check1):
         fail("Icon Size is checked at start")
-    if "/" not in drive1.name:
-        fail(f"the drive list shows {drive1.name!r}")
+    if "/" not in text_of(drive1):
+        fail(f"the drive list shows {text_of(drive1)!r}")
 
     wid = wait_for("the window's id", lambda: subprocess.run(
         ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(orvane.pid), "--name", TITLE],
@@ -65,12 +92,12 @@ try:
 
     # Shift+Tab from "&View" reaches the type list; a letter chooses the entry it starts.
     xdotool("key", "--clearmodifiers", "shift+Tab", "i")
-    expect("the type list's text", lambda: combo1.name, "Icon")
+    expect("the type list's text", lambda: text_of(combo1), "Icon")
     expect("the file list", files, ["c.ico"])
     wait_for("Icon Size checked", lambda: "checked" in states(check1))
     time.sleep(0.5)  # past the keyboard search's interval, so "b" starts a search of its own
     xdotool("key", "b")
-    expect("the type list's text", lambda: combo1.name, "Bitmap")
+    expect("the type list's text", lambda: text_of(combo1), "Bitmap")
     expect("the file list", files, ["a.bmp", "B.BMP", "\ufffd.bmp"])
     if "checked" not in states(check1):
         fail("choosing Bitmap unchecked Icon Size")
@@ -112,8 +139,22 @@ try:
             "click", "--repeat", "2", "--delay", "80", "1")
     expect("the current folder", current_folder, "Sub")
     expect("the file list", files, ["s.bmp"])
-    expect("the type list's text", lambda: combo1.name, "Bitmap")
+    expect("the type list's text", lambda: text_of(combo1), "Bitmap")
 
+    # The About window, a frame with its two pictures named; the support window, a dialog.
+    xdotool("key", "--clearmodifiers", "alt+a")
+    about = window_named(orvane.pid, "About Orvane by Tesmar...")
+    if about.getRoleName() != "frame":
+        fail(f"the About window's role is {about.getRoleName()!r}")
+    expect_named(about, "image", ["Portrait", "Program icon"])
+    about_id = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(orvane.pid),
+                               "--name", "About Orvane"], capture_output=True, text=True).stdout.split()[0]
+    xdotool("windowactivate", "--sync", about_id, "key", "Return")  # "Why not?"
+    support = window_named(orvane.pid, "Why not pay a little money if you like this program?")
+    if support.getRoleName() != "dialog":
+        fail(f"the support window's role is {support.getRoleName()!r}")
+
+    xdotool("windowactivate", "--sync", wid)
     xdotool("key", "--clearmodifiers", "alt+e")
     try:
         orvane.wait(timeout=15)
