@@ -1,9 +1,9 @@
 # Debian's hardening flags from dpkg-buildflags (all of them: bindnow, fortify, stack protector, format
-# checks), for every build but the sanitized and fuzz ones, which bring their own checks. The optimisation
+# checks), for every build but the sanitized, thread-checked and fuzz ones, which bring their own checks. The optimisation
 # and debug flags stay the build type's.
 option(ORVANE_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
 find_program(ORVANE_DPKG_BUILDFLAGS dpkg-buildflags)
-if(ORVANE_HARDENING AND ORVANE_DPKG_BUILDFLAGS AND NOT ORVANE_SANITIZE AND NOT ORVANE_FUZZ)
+if(ORVANE_HARDENING AND ORVANE_DPKG_BUILDFLAGS AND NOT ORVANE_SANITIZE AND NOT ORVANE_TSAN AND NOT ORVANE_FUZZ)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                             ${ORVANE_DPKG_BUILDFLAGS} --get ${kind}

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# In a Wayland session (weston's headless backend) that offers XWayland, the program runs on X11 through
-# XWayland: its main window is an X11 window on XWayland's display, with the desktop entry's class, and the
-# paint program it starts chooses its own platform. Without XWayland it starts all the same, on Wayland.
+# In GNOME's Wayland session (mutter headless, in a D-Bus session of its own) the program runs on X11 through
+# XWayland: its main window is an X11 window on XWayland's display, with the desktop entry's class, placed
+# where the program puts it (the main and support windows' outer frames centred, the About window's in the
+# top-left corner), and the paint program it starts chooses its own platform. On a Wayland session without
+# XWayland (weston's headless backend) it starts all the same, on Wayland.
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/../../scripts/display.sh"
 work=$(mktemp -d)
 trap 'orvane_stop_display; rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM
-orvane_start_wayland xwayland 2>"$work/why" || {
-  echo "weston's headless backend with XWayland does not run here: skipped"
+orvane_start_mutter 2>"$work/why" || {
+  echo "mutter with XWayland does not run here: skipped"
   cat "$work/why"
   exit 77
 }
@@ -33,13 +35,23 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../desktop/org.orvane.Orvane
 class=$(xprop -id "$id" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"orvane\", \"$wm_class\"" ] || fail "$class, not $wm_class"
 
-# weston's X window manager gives no X input focus here (the headless output has no seat), so the keys are
-# sent to the window itself.
-xdotool key --window "$id" alt+t
+# Placed as the program places them, by mutter as by any X11 window manager.
+read -r x y w h < <(frame "$id")
+centred "$x" "$y" "$w" "$h" || fail "the main window's outer frame $x $y $w $h is not centred"
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+a
+about=$(window_of "$pid" "About Orvane by Tesmar...")
+read -r x y w h < <(frame "$about")
+[ "${x#-}" -le 1 ] && [ "${y#-}" -le 1 ] || fail "the About window's outer frame is at $x,$y, not in the corner"
+xdotool windowactivate --sync "$about" key Return # "Why not?"
+support=$(window_of "$pid" "Why not pay a little money if you like this program?")
+read -r x y w h < <(frame "$support")
+centred "$x" "$y" "$w" "$h" || fail "the support window's outer frame $x $y $w $h is not centred"
+
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+t
 for i in $(seq 1 300); do [ -s "$work/paint-platform" ] && break; sleep 0.05; done
 [ "$(cat "$work/paint-platform" 2>/dev/null)" = unset ] ||
   fail "the paint program was given the platform \"$(cat "$work/paint-platform" 2>/dev/null)\""
-xdotool key --window "$id" alt+e
+xdotool windowactivate --sync "$id" key --clearmodifiers alt+e
 ends_within "$pid" 5 || fail "Alt+E did not end the program"
 [ "$status" = 0 ] || fail "exit status $status"
 

@@ -71,12 +71,13 @@ on_top() {
   [ "$top" = "$1" ]
 }
 # ask ID shade|close STATE_TEST: asks the window manager as a pager does until the window is in that state,
-# for up to five seconds; a request that comes while the manager is busy with the window's focus may be lost.
+# for up to ten seconds; a request that comes while the manager is busy with the window's focus may be lost.
 ask() {
   local i
-  for i in 1 2 3 4 5; do
+  for i in $(seq 1 10); do
     "$WM_REQUEST" "$1" "$2"
     until_true 1 "$3" "$1" && return 0
+    echo "asked to $2 window $1 (attempt $i): $(net_state "$1"); $(xwininfo -id "$1" 2>&1 | grep 'Map State')" >&2
   done
   return 1
 }
