@@ -1,11 +1,17 @@
 // The window model over windows of the test's own, and centring on the 1280 x 1024 test screen.
 
+#include "forms/picture_work.h"
 #include "forms/window_model.h"
+#include "pictures/stop.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 using namespace orvane;
@@ -101,6 +107,44 @@ TEST_F(WindowModel, end_program_takes_every_window_at_once) {
     EXPECT_EQ(model.find<Small>(), nullptr);
     EXPECT_EQ(model.find<Other>(), nullptr);
     EXPECT_EQ(model.find<Huge>(), nullptr);
+}
+
+TEST_F(WindowModel, end_program_stops_the_picture_work_at_its_next_check_and_joins_its_threads) {
+    // Work that runs until it is asked to stop, as a metafile's drawing does at each budget check, on every
+    // worker; more waits behind it, and a result of either would reach a window.
+    std::atomic<int> running{0}, stopped{0}, begun{0};
+    QObject receiver;
+    int delivered = 0;
+    for (int k = 0; k < 40; ++k)
+        forms::offThread(
+            &receiver,
+            [&] {
+                ++begun;
+                ++running;
+                while (!pictures::stopRequested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++stopped;
+                return 0;
+            },
+            [&](int) { ++delivered; });
+    while (running.load() < 4) // the fewest workers there are
+        std::this_thread::yield();
+    model.show<Small>();
+    QTimer::singleShot(0, [this] { model.endProgram(); });
+    EXPECT_EQ(runUntilEnd(), 0);
+    // Joined: every job that began has ended, none is left to begin, and no result was handed over.
+    EXPECT_EQ(stopped.load(), begun.load());
+    EXPECT_LT(begun.load(), 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0);
+    forms::finishPictureWork(); // nothing is counted as still on its way
+
+    // Work started afterwards runs as usual, and is not asked to stop.
+    bool asked = true;
+    forms::offThread(
+        &receiver, [] { return pictures::stopRequested(); }, [&](bool a) { asked = a; });
+    forms::finishPictureWork();
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(WindowModel, center_on_screen_centres_the_frame_and_lets_a_large_window_overhang_equally) {
