@@ -3,6 +3,7 @@
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
 
@@ -37,6 +38,22 @@ def dib(width, height, bits, palette=(), rows=b""):
     pal = b"".join(struct.pack("<BBBB", c & 0xFF, c >> 8 & 0xFF, c >> 16, 0) for c in palette)
     return head + pal + rows
 
+
+def png(width, height):
+    """A PNG of 8-bit RGB, every row filtered None and every pixel red."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\xff\0\0" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def png_dib(width, height):
+    stream = png(width, height)
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 0, 5, len(stream), 0, 0, 0, 0) + stream
+
+
+RED_2X2 = dib(2, 2, 24, (), b"\0\0\xff\0\0\xff\0\0" * 2)
 
 SEEDS = {
     "shapes.wmf": [
@@ -83,6 +100,16 @@ SEEDS = {
         rec(0x041B, 90, 90, 0, 0),
         rec(0x01F9, 0, 8, 8, 2, 0x0101, 0, 0, *([0] * 9), *([0xAA55] * 8)), rec(0x012D, 1),
         rec(0x0418, 90, 90, 0, 0),
+    ],
+    # Sources larger than the bitmap, before it and mirrored (clipped to the bitmap), and one embedded PNG
+    # that three records share.
+    "bitmaps-clipped.wmf": [
+        rec(0x0F43, 0x0020, 0x00CC, 0, 100, 100, 0, 0, 100, 100, 0, 0, raw=RED_2X2),
+        rec(0x0F43, 0x0020, 0x00CC, 0, 50, 50, -20, -10, 60, -60, 10, 80, raw=RED_2X2),
+        rec(0x0940, 0x0020, 0x00CC, -5, 3, 50, 50, 20, 20, raw=RED_2X2),
+        rec(0x0D33, 0, 2, 0, 0, 0, 90, 90, 5, 5, raw=RED_2X2),
+        *[rec(0x0F43, 0x0020, 0x00CC, 0, 8, 8, 0, 0, k + 1, k + 1, k * 20, k * 20, raw=png_dib(4, 4))
+          for k in range(3)],
     ],
     "regions-clips-palettes.wmf": [
         rec(0x00F7, 0x300, 2, *colorref(0xFF0000), *colorref(0x0000FF)), rec(0x0234, 0), rec(0x0035),
