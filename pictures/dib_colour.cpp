@@ -137,8 +137,6 @@ struct ColourConverter::State {
 
 ColourConverter::ColourConverter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 ColourConverter::~ColourConverter() = default;
-ColourConverter::ColourConverter(ColourConverter&&) noexcept = default;
-ColourConverter& ColourConverter::operator=(ColourConverter&&) noexcept = default;
 
 void ColourConverter::toSrgb(uint32_t* pixels, size_t count) const {
     while (count > 0) {

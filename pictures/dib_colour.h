@@ -26,8 +26,6 @@ inline constexpr size_t kV5ProfileData = 112, kV5ProfileSize = 116;
 class ColourConverter {
   public:
     ~ColourConverter();
-    ColourConverter(ColourConverter&&) noexcept;
-    ColourConverter& operator=(ColourConverter&&) noexcept;
 
     // In place (which keeps alpha), a strip at a time, with no second buffer.
     void toSrgb(uint32_t* pixels, size_t count) const;
