@@ -93,13 +93,7 @@ orvane_start_wayland() {
   done
   [ -n "$n" ] || { echo "weston started no XWayland:" >&2; cat "$log" >&2; return 1; }
   export DISPLAY="$n"
-  for i in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  echo "XWayland on $DISPLAY did not answer:" >&2
-  cat "$log" >&2
-  return 1
+  orvane_xwayland_ready "$log"
 }
 
 # orvane_start_mutter: GNOME's compositor, mutter, headless on one 1280 x 1024 virtual monitor in a D-Bus
@@ -141,11 +135,18 @@ orvane_start_mutter() {
     sleep 0.05
   done
   export XAUTHORITY
+  orvane_xwayland_ready "$log"
+}
+
+# orvane_xwayland_ready LOG: waits up to 20 s for the window manager on XWayland's display (DISPLAY); when it
+# never claims the screen, says so with the compositor's LOG and returns 1.
+orvane_xwayland_ready() {
+  local i
   for i in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
   echo "XWayland on $DISPLAY did not answer:" >&2
-  cat "$log" >&2
+  cat "$1" >&2
   return 1
 }
