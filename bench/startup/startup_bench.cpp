@@ -1,6 +1,8 @@
 // Start-up to the main window mapped, for the program and for a bare Qt widgets window with about the same
 // controls and content (BareQt), measured in one run on the same X display (run it with run.sh, which
-// starts Xvfb and openbox). EmptyQt has the controls without their content, for scale.
+// starts Xvfb and openbox). EmptyQt has the controls without their content, for scale. OrvaneOverBareQt
+// runs 41 rounds of the two side by side and reports each round's ratio: the median, the worst, and how many
+// rounds were over 1.1x.
 //
 // Each iteration starts the program, watches the X server until a top-level window of that process is
 // viewable, then ends the process. The time is wall time from the start to the window mapped; the counter
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -70,6 +73,34 @@ struct X {
     }
 };
 
+struct Start {
+    bool mapped = false;
+    double seconds = 0, cpuMs = 0;
+};
+
+// One start of the program to its window mapped, then its end.
+Start startOnce(X& x, const char* program) {
+    Start result;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return result;
+    while (!(result.mapped = x.mapped(pid))) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(pid, SIGTERM);
+    rusage usage{};
+    wait4(pid, nullptr, 0, &usage);
+    // The process's own processor time, mostly its start-up: steadier than wall time on a busy machine.
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    // Let the window manager forget the last window before the next start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return result;
+}
+
 void startToMapped(benchmark::State& state, const char* envName) {
     const char* program = std::getenv(envName);
     X x;
@@ -79,34 +110,46 @@ void startToMapped(benchmark::State& state, const char* envName) {
     }
     double cpuMs = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start the program");
-            return;
-        }
-        bool seen = false;
-        while (!(seen = x.mapped(pid))) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        const auto end = std::chrono::steady_clock::now();
-        kill(pid, SIGTERM);
-        rusage usage{};
-        wait4(pid, nullptr, 0, &usage);
-        // The process's own processor time, mostly its start-up: steadier than wall time on a busy machine.
-        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-        cpuMs += ms(usage.ru_utime) + ms(usage.ru_stime);
-        if (!seen) {
+        const Start run = startOnce(x, program);
+        if (!run.mapped) {
             state.SkipWithError("no window was mapped");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        // Let the window manager forget the last window before the next start.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cpuMs += run.cpuMs;
+        state.SetIterationTime(run.seconds);
     }
     state.counters["process_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
+// Rounds of one bare start then one of the program, each round's ratio its own: the median and the worst
+// round, and how many rounds were over 1.1x, in wall time and in processor time.
+void OrvaneOverBareQt(benchmark::State& state) {
+    const char *program = std::getenv("ORVANE"), *bare = std::getenv("BARE_WINDOW");
+    X x;
+    if (!program || !bare || !x.ok()) {
+        state.SkipWithError("needs $DISPLAY and the programs' paths");
+        return;
+    }
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        const Start b = startOnce(x, bare), o = startOnce(x, program);
+        if (!b.mapped || !o.mapped) {
+            state.SkipWithError("no window was mapped");
+            return;
+        }
+        wall.push_back(o.seconds / b.seconds);
+        cpu.push_back(o.cpuMs / b.cpuMs);
+        state.SetIterationTime(o.seconds);
+    }
+    auto report = [&](const char* name, std::vector<double> ratios) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters[std::string(name) + "_median"] = ratios[ratios.size() / 2];
+        state.counters[std::string(name) + "_worst"] = ratios.back();
+        state.counters[std::string(name) + "_over_1.1"] =
+            double(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.1; }));
+    };
+    report("wall", wall);
+    report("cpu", cpu);
 }
 
 void Orvane(benchmark::State& state) {
@@ -123,6 +166,8 @@ void EmptyQt(benchmark::State& state) {
 BENCHMARK(BareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
 BENCHMARK(EmptyQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
 BENCHMARK(Orvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
+// 41 rounds, each a pair of starts side by side.
+BENCHMARK(OrvaneOverBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 } // namespace
 
