@@ -15,14 +15,15 @@ namespace orvane::pictures {
 
 namespace {
 
-// Measured on the shared metafiles and the bitmap suite's thumbnails (bench_png): libdeflate at level 1 took
-// a third fewer instructions than at levels 2 to 6 for files at most 2% larger on the metafiles (9% on the
-// thumbnails), and is several times faster than libspng over zlib was, for smaller files. The filtered rows
-// are compressed in one piece up to kWholeBytes (a picture of 32 million pixels; zlib streaming took 8 times
-// the instructions on a 4800 x 1792 render); a larger picture streams through zlib row by row instead, so
-// that writing never holds a second copy of a picture near the pixel cap.
-constexpr int kLevel = 1;
-constexpr size_t kWholeBytes = size_t(128) << 20;
+// Measured with bench_png, fastest of five runs on a busy machine: libdeflate at level 4 over the Up filter
+// encodes the 794 x 1123 render in 6.6 ms where libspng over zlib took 13.6, and the bitmap suite's
+// thumbnails in 2.0 ms against 6.8, for files a fifth to a third smaller. Level 1 took fewer instructions but
+// ran slower on renders (11.9 ms), 6 made smaller files more slowly. The filtered rows are compressed in one
+// piece up to kWholeBytes; a larger picture streams through zlib row by row instead, which was also faster
+// there (the whole buffer's page faults cost more than libdeflate saves) and never holds a second copy of a
+// picture near the pixel cap.
+constexpr int kLevel = 4;
+constexpr size_t kWholeBytes = size_t(16) << 20;
 constexpr int kStreamLevel = 2;
 constexpr size_t kStreamChunk = size_t(64) << 10;
 
