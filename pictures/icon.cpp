@@ -66,20 +66,29 @@ std::optional<uint64_t> dibEntryBytes(std::span<const uint8_t> data) {
     return info.bitsOffset + (xorStride + andStride) * rows;
 }
 
-Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry, const Codecs& codecs,
-                          uint64_t& pixelBudget) {
+// Where the next entry's data starts after this one's (the file's end when none does): an entry read on past
+// its stated size stops there, so that one missing its AND mask does not take the next entry's bytes for it.
+size_t nextEntryStart(std::span<const uint8_t> file, const std::vector<IconEntry>& entries, uint32_t offset) {
+    size_t next = file.size();
+    for (const IconEntry& other : entries)
+        if (other.offset > offset && other.offset < next) next = other.offset;
+    return next;
+}
+
+Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry, size_t nextEntry,
+                          const Codecs& codecs, uint64_t& pixelBudget) {
     if (entry.offset >= file.size())
         return Error{ErrorKind::Truncated,
                      "the icon data is cut short: an entry starts past the end of the file"};
     // An entry whose stated size runs past the end gets what the file holds; its decoder says if that is
     // short. A DIB entry whose own header shows it runs past its stated size (cursors have been written with
     // a size of 8) reads on as far as its header says, when the file holds those bytes: GdkPixbuf and
-    // ImageMagick do the same.
+    // ImageMagick do the same), up to the next entry's data.
     const std::span<const uint8_t> rest = file.subspan(entry.offset);
     uint64_t size = entry.size;
     if (!isPngStream(rest))
         if (const std::optional<uint64_t> needed = dibEntryBytes(rest); needed && *needed > size)
-            size = *needed;
+            size = std::max<uint64_t>(size, std::min<uint64_t>(*needed, nextEntry - entry.offset));
     const std::span<const uint8_t> data = rest.first(size_t(std::min<uint64_t>(size, rest.size())));
 
     const bool png = isPngStream(data);
@@ -168,7 +177,8 @@ Result<Picture> decodeIcon(std::span<const uint8_t> file, const Codecs& codecs) 
             }
             continue;
         }
-        Result<Image> image = decodeEntry(file, entry, codecs, pixelBudget);
+        Result<Image> image = decodeEntry(
+            file, entry, nextEntryStart(file, directory.value().entries, entry.offset), codecs, pixelBudget);
         if (!image) {
             if (!firstError) firstError = image.error();
             decoded.emplace(key, kFailed);

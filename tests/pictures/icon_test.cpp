@@ -331,6 +331,26 @@ TEST(IconDecode, an_entry_whose_stated_size_is_short_reads_on_to_what_its_header
     }
 }
 
+// Reading on stops at the next entry's data: an entry written without its AND mask stays opaque rather than
+// take the next entry's header for its mask.
+TEST(IconDecode, an_entry_without_its_mask_does_not_read_into_the_next_entry) {
+    IconDibFixture dib;
+    dib.width = 4;
+    dib.height = 2;
+    dib.bitCount = 24;
+    dib.values.assign(8, 0x336699);
+    std::vector<uint8_t> noMask = iconDib(dib);
+    noMask.resize(noMask.size() - 8); // two 4-byte mask rows
+    const IconEntrySpec first{.data = noMask, .width = 4, .height = 2, .bitCount = 24};
+    auto result = decodeIcon(iconFile({first, solidEntry(2, 2, 0xFF00FF00)}));
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const Image& image = result.value().images.at(0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixel(image, x, y), 0xFF336699u) << x << ", " << y;
+    EXPECT_EQ(result.value().images.at(1).pixels[0], 0xFF00FF00u);
+}
+
 TEST(IconBad, huge_entry_headers_are_refused_before_allocating) {
     struct Case {
         int32_t width, headerHeight;
