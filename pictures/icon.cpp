@@ -82,8 +82,8 @@ Result<Image> decodeEntry(std::span<const uint8_t> file, const IconEntry& entry,
                      "the icon data is cut short: an entry starts past the end of the file"};
     // An entry whose stated size runs past the end gets what the file holds; its decoder says if that is
     // short. A DIB entry whose own header shows it runs past its stated size (cursors have been written with
-    // a size of 8) reads on as far as its header says, when the file holds those bytes: GdkPixbuf and
-    // ImageMagick do the same), up to the next entry's data.
+    // a size of 8) reads on as far as its header says, up to the next entry's data, when the file holds
+    // those bytes, as GdkPixbuf and ImageMagick do.
     const std::span<const uint8_t> rest = file.subspan(entry.offset);
     uint64_t size = entry.size;
     if (!isPngStream(rest))
