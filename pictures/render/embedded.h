@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane::pictures::render {
@@ -18,6 +19,9 @@ namespace orvane::pictures::render {
 inline constexpr uint64_t kOutputByteWork = 8;
 inline constexpr uint64_t kEmbeddedPixelWork = 12;
 inline constexpr uint64_t kResourceWork = 2000;
+// Cairo's PDF surface holds about 2.6 KB for each image it is given until the page is written (60,000
+// one-pixel bitmaps: 157 MB): an image there is charged as that many bytes written.
+inline constexpr uint64_t kHeldImageWork = 2600 * kOutputByteWork;
 // Where the bytes are only written when the page is done (a PDF), a point of a path and a glyph are charged
 // for about what they take there.
 inline constexpr uint64_t kVectorPointWork = 16 * kOutputByteWork;
@@ -42,26 +46,26 @@ template <class Value> class EmbeddedCache {
   public:
     // What was made for those pixels at least that large, or nullptr.
     Value* find(const Image& image, EmbeddedSize size) {
-        for (const Entry& e : entries_)
-            if (e.address == image.pixels.get() && !e.pixels.expired() && fits(e, image, size))
+        for (auto [at, end] = byAddress_.equal_range(image.pixels.get()); at != end; ++at) {
+            const Entry& e = entries_[at->second];
+            if (!e.pixels.expired() && fits(e, image, size)) return &values_[e.value];
+        }
+        digest_ = pixelDigest(image);
+        digestOf_ = image.pixels.get();
+        for (auto [at, end] = byDigest_.equal_range(digest_); at != end; ++at) {
+            const Entry e = entries_[at->second]; // a copy: the entry added next may move the others
+            if (fits(e, image, size)) {
+                remember({image.pixels, image.width, image.height, e.size, digest_, e.value}, image);
                 return &values_[e.value];
-        const uint64_t digest = pixelDigest(image);
-        for (size_t k = 0; k < entries_.size(); ++k)
-            if (entries_[k].digest == digest && fits(entries_[k], image, size)) {
-                // Copied first: the entry for these pixels may move the others.
-                const EmbeddedSize made = entries_[k].size;
-                const size_t value = entries_[k].value;
-                entries_.push_back(
-                    {image.pixels.get(), image.pixels, image.width, image.height, made, digest, value});
-                return &values_[value];
             }
+        }
         return nullptr;
     }
     // After find() gave nothing for the image.
     Value& add(const Image& image, EmbeddedSize size, Value value) {
         values_.push_back(std::move(value));
-        entries_.push_back({image.pixels.get(), image.pixels, image.width, image.height, size,
-                            pixelDigest(image), values_.size() - 1});
+        const uint64_t digest = digestOf_ == image.pixels.get() ? digest_ : pixelDigest(image);
+        remember({image.pixels, image.width, image.height, size, digest, values_.size() - 1}, image);
         return values_.back();
     }
     template <class F> void forEach(F&& f) {
@@ -71,7 +75,6 @@ template <class Value> class EmbeddedCache {
 
   private:
     struct Entry {
-        const uint32_t* address;
         std::weak_ptr<uint32_t[]> pixels;
         int sourceWidth, sourceHeight;
         EmbeddedSize size;
@@ -82,8 +85,18 @@ template <class Value> class EmbeddedCache {
         return e.sourceWidth == image.width && e.sourceHeight == image.height && e.size.width >= size.width &&
                e.size.height >= size.height;
     }
+    void remember(Entry entry, const Image& image) {
+        byAddress_.emplace(image.pixels.get(), entries_.size());
+        byDigest_.emplace(entry.digest, entries_.size());
+        entries_.push_back(std::move(entry));
+    }
+    // Looked up by hash: a file may draw many thousands of bitmaps.
     std::vector<Entry> entries_;
+    std::unordered_multimap<const uint32_t*, size_t> byAddress_;
+    std::unordered_multimap<uint64_t, size_t> byDigest_;
     std::vector<Value> values_;
+    uint64_t digest_ = 0;
+    const uint32_t* digestOf_ = nullptr;
 };
 
 } // namespace orvane::pictures::render
