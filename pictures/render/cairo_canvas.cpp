@@ -440,7 +440,7 @@ cairo_surface_t* CairoCanvas::cachedTile(const Image& tile) {
     // Tiles lie from the canvas origin: of a tile larger than the page only the page's part ever shows.
     const EmbeddedSize shown{std::min(tile.width, width_), std::min(tile.height, height_)};
     if (cairo_surface_t** s = tiles_.find(tile, shown)) return *s;
-    vectorWork_ += uint64_t(shown.width) * uint64_t(shown.height) * kEmbeddedPixelWork + kResourceWork;
+    vectorWork_ += uint64_t(shown.width) * uint64_t(shown.height) * kEmbeddedPixelWork + kHeldImageWork;
     return tiles_.add(tile, shown, opaqueSurface(tile, 0, shown.height, shown.width));
 }
 
@@ -448,7 +448,7 @@ cairo_surface_t* CairoCanvas::cachedImage(const Image& image, EmbeddedSize size)
     if (cairo_surface_t** s = images_.find(image, size)) return *s;
     const Image shown = embedded(image, size);
     if (!shown.pixels) return nullptr;
-    vectorWork_ += uint64_t(image.width) * uint64_t(image.height) * kEmbeddedPixelWork + kResourceWork;
+    vectorWork_ += uint64_t(image.width) * uint64_t(image.height) * kEmbeddedPixelWork + kHeldImageWork;
     return images_.add(image, size, opaqueSurface(shown));
 }
 
