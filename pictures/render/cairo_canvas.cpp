@@ -23,9 +23,6 @@ using namespace orvane::pictures::wmf;
 
 namespace {
 
-// Glyphs larger than this many pixels are filled as outlines instead of going through Cairo's glyph cache,
-// which would hold a bitmap of each.
-constexpr double kGlyphBitmapLimit = 400;
 // FreeType sizes a face up to 65535 pixels per em; larger glyphs are drawn from their outlines in font units.
 constexpr double kGlyphSizeLimit = 30000;
 
@@ -463,7 +460,7 @@ void CairoCanvas::fillOn(cairo_t* c, const Path& path, FillRule rule, const Brus
     cairo_set_antialias(c, pixelAligned(path) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_fill_rule(c, rule == FillRule::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_new_path(c);
-    fillGeometry(c, path, {-kFillMargin, -kFillMargin, width_ + kFillMargin, height_ + kFillMargin});
+    fillGeometry(c, path, marginBox(width_, height_));
     setSource(c, brush, bk);
     cairo_fill(c);
 }
@@ -502,8 +499,7 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
         // Round joins of a very wide pen would be cut into thousands of pieces at the usual tolerance.
         cairo_set_tolerance(c, std::max(0.1, width / 4000));
     }
-    const double margin = kFillMargin + 2 * width;
-    const BoxF box{-margin, -margin, width_ + margin, height_ + margin};
+    const BoxF box = marginBox(width_, height_, kCanvasMargin + 2 * width);
     const double offset = pen.cosmetic ? 0.5 : 0;
     const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
     cairo_new_path(c);
@@ -805,7 +801,7 @@ void CairoCanvas::drawText(const TextRun& run) {
         if (fontOptions_) cairo_set_font_options(c, fontOptions_);
         cairo_get_matrix(c, &ctm);
         const double deviceEm = em * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-        const bool outlines = (raster() && em > kGlyphBitmapLimit) || deviceEm > kGlyphSizeLimit;
+        const bool outlines = (raster() && em > kGlyphOutlineSize) || deviceEm > kGlyphSizeLimit;
         std::vector<cairo_glyph_t> list;
         std::vector<cairo_text_cluster_t> clusters;
         std::string utf8;
@@ -860,8 +856,7 @@ void CairoCanvas::drawText(const TextRun& run) {
                 path.close(true);
                 cairo_new_path(c);
                 cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
-                fillGeometry(c, path,
-                             {-kFillMargin, -kFillMargin, width_ + kFillMargin, height_ + kFillMargin});
+                fillGeometry(c, path, marginBox(width_, height_));
                 cairo_fill(c);
             };
             if (run.font.underline) bar(f.underlineTop * r.emY);

@@ -14,10 +14,7 @@
 
 namespace orvane::pictures::render {
 
-// How far around the canvas geometry is kept.
-inline constexpr double kFillMargin = 64;
-
-inline wmf::BoxF marginBox(int width, int height, double margin = kFillMargin) {
+inline wmf::BoxF marginBox(int width, int height, double margin = wmf::kCanvasMargin) {
     return {-margin, -margin, width + margin, height + margin};
 }
 

@@ -214,7 +214,7 @@ void SvgCanvas::fillPath(const Path& path, FillRule rule, const Brush& brush, co
 void SvgCanvas::strokePath(const Path& path, const Pen& pen, const Background& bk, Rop2 rop) {
     if (pen.style == Pen::Style::Null || rop == Rop2::Nop || path.empty() || !begin()) return;
     const double width = heldPenWidth(pen, width_, height_);
-    const BoxF box = marginBox(width_, height_, kFillMargin + 2 * width);
+    const BoxF box = marginBox(width_, height_, kCanvasMargin + 2 * width);
     data_.clear();
     PathData d{data_};
     // A one-pixel line runs along the pixels' centres; GDI leaves out its last pixel, which a flat end does.

@@ -179,6 +179,13 @@ struct TextRun {
     Rgb color = 0;
 };
 
+// The raster canvas cuts geometry to a box this many pixels around itself before rasterising, and the
+// player's cost model charges what lies inside that box: one number, so that the two cannot drift apart.
+inline constexpr double kCanvasMargin = 64;
+// Glyphs larger than this many pixels are filled as outlines on a raster canvas instead of going through
+// Cairo's glyph cache, which would hold a bitmap of each; the cost model charges them as outlines too.
+inline constexpr double kGlyphOutlineSize = 400;
+
 // A bitmap operation between a source S and the destination D (pattern operations are resolved by the
 // player into a source). Values are GDI's: the result for S and D as bit (S << 1 | D), plus one, as Rop2.
 using BlitOp = Rop2;

@@ -37,14 +37,11 @@ constexpr double kGlyphWork = 50;         // one glyph, from the cache
 constexpr double kOutlinePixelWork = 0.1; // one pixel of a glyph too large for the cache
 constexpr double kDashWork = 3;           // a dashed one-pixel pen, dash by dash, over its gaps too
 constexpr double kClipRectWork = 16;      // one band of a clip region, each time it is set
-constexpr double kGlyphOutlineSize = 400; // glyphs larger than this are filled as outlines, not cached
 // Each drawing under a clip of many rectangles meets each of them, and composites its pixels through it.
 constexpr double kClipRectDrawWork = 40;
 constexpr double kClippedPixelFactor = 2;
 // A flood fill reads each pixel through the canvas, one call at a time.
 constexpr double kFloodPixelWork = 64;
-// The margin the raster canvas keeps around itself.
-constexpr double kMargin = 64;
 
 double clamp(double v, double lo, double hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -58,8 +55,8 @@ uint64_t units(double work) {
 } // namespace
 
 BoxF Player::workBox(double grow) const {
-    BoxF box{-kMargin - grow, -kMargin - grow, canvas_.width() + kMargin + grow,
-             canvas_.height() + kMargin + grow};
+    BoxF box{-kCanvasMargin - grow, -kCanvasMargin - grow, canvas_.width() + kCanvasMargin + grow,
+             canvas_.height() + kCanvasMargin + grow};
     if (dc_.clip) {
         const IRect b = dc_.clip->bounds();
         box.x0 = std::max(box.x0, b.x0 - grow), box.y0 = std::max(box.y0, b.y0 - grow);
