@@ -2,7 +2,7 @@
 
 #include "pictures/dib_info.h"
 
-#include "pictures/export/bytes_out.h"
+#include "pictures/bytes_out.h"
 #include "pictures/reader.h"
 
 #include <string>

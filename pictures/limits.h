@@ -44,6 +44,7 @@ inline constexpr size_t kMaxObjectSlots = 65535;       // an object index is 16 
 inline constexpr size_t kMaxSavedStates = 4096;        // SaveDC depth
 inline constexpr size_t kMaxPointsPerRecord = 1 << 20; // poly records, region scans, flattened curves
 inline constexpr size_t kMaxRegionRects = 1 << 16;     // one region
+inline constexpr size_t kMaxCachedFonts = 512;         // fonts a canvas keeps resolved, then begins afresh
 inline constexpr uint64_t kMaxBitmapPixels = uint64_t(1) << 23; // one bitmap or pattern, decoded
 // The drawing work of one render, in units of about a nanosecond of the raster canvas: a record costs 1, a
 // point 1, a decoded pixel 1, and each drawing what the rasteriser does with it inside the canvas and the

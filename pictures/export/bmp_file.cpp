@@ -1,7 +1,8 @@
 #include "pictures/export/bmp_file.h"
 
+#include "pictures/bytes_out.h"
 #include "pictures/dib_info.h"
-#include "pictures/export/bytes_out.h"
+#include "pictures/wmf/gdi.h"
 
 #include <cstring>
 #include <limits>
@@ -15,8 +16,6 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kV5HeaderSize = 124;
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiBitfields = 3;
 // A BMP file states its size in 32 bits.
 constexpr uint64_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
 
@@ -81,7 +80,7 @@ Result<std::vector<uint8_t>> dibFromImage(const Image& image) {
     NewDibHeader header{.width = image.width,
                         .height = image.height, // positive: bottom-up, the form every reader takes
                         .bitCount = 32,
-                        .compression = image.hasAlpha ? kBiBitfields : kBiRgb,
+                        .compression = image.hasAlpha ? wmf::gdi::BiBitfields : wmf::gdi::BiRgb,
                         .sizeImage = uint32_t(bitsSize),
                         .pixelsPerMetre = 3780}; // 96 pixels per inch
     if (image.hasAlpha) header.masks = DibMasks{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};

@@ -1,7 +1,10 @@
 #include "pictures/export/metafile_writer.h"
 
+#include "pictures/bytes_out.h"
 #include "pictures/export/bmp_file.h"
-#include "pictures/export/bytes_out.h"
+#include "pictures/wmf/gdi.h"
+#include "pictures/wmf/metafile.h"
+#include "pictures/wmf/records.h"
 
 namespace orvane::pictures {
 
@@ -11,13 +14,8 @@ using bytes::put32;
 
 namespace {
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kPlaceableSize = 22;
 constexpr uint32_t kHeaderWords = 9;
-constexpr uint16_t kSetWindowOrg = 0x020B;
-constexpr uint16_t kSetWindowExt = 0x020C;
-constexpr uint16_t kStretchDib = 0x0F43;
-constexpr uint32_t kSrcCopy = 0x00CC0020;
 constexpr uint32_t kStretchDibFixedWords = 14; // size, function, rop, usage and eight coordinates
 // Keeps every size field of the file inside 32 bits.
 constexpr uint64_t kMaxDibSize = 0x7FFF0000;
@@ -39,7 +37,7 @@ Result<std::vector<uint8_t>> metafileFromDib(std::span<const uint8_t> dib) {
 
     std::vector<uint8_t> out;
     out.reserve(kPlaceableSize + size_t(totalWords) * 2);
-    put32(out, kPlaceableKey);
+    put32(out, wmf::kPlaceableKey);
     put16(out, 0); // handle, always 0 on disk
     put16(out, 0); // bounding box: left, top, right, bottom
     put16(out, 0);
@@ -62,17 +60,17 @@ Result<std::vector<uint8_t>> metafileFromDib(std::span<const uint8_t> dib) {
 
     // Record parameters are stored last one first.
     put32(out, 5);
-    put16(out, kSetWindowOrg);
+    put16(out, wmf::rec::SetWindowOrg);
     put16(out, 0);
     put16(out, 0);
     put32(out, 5);
-    put16(out, kSetWindowExt);
+    put16(out, wmf::rec::SetWindowExt);
     put16(out, uint32_t(height));
     put16(out, uint32_t(width));
 
     put32(out, stretchWords);
-    put16(out, kStretchDib);
-    put32(out, kSrcCopy);
+    put16(out, wmf::rec::StretchDib);
+    put32(out, wmf::gdi::kSrcCopy);
     put16(out, 0);                // DIB_RGB_COLORS
     put16(out, uint32_t(height)); // source height, width, y, x
     put16(out, uint32_t(width));

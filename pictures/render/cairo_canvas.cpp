@@ -1,5 +1,6 @@
 #include "pictures/render/cairo_canvas.h"
 
+#include "pictures/limits.h"
 #include "pictures/render/embedded.h"
 #include "pictures/render/font_substitution.h"
 #include "pictures/render/fonts.h"
@@ -619,7 +620,7 @@ CairoCanvas::Resolved& CairoCanvas::resolve(const Font& font) {
                             (font.cellHeight ? "c/" : "/") + std::to_string(font.width) + '/' +
                             std::to_string(font.charset);
     if (auto it = fonts_.find(key); it != fonts_.end()) return *it->second;
-    if (fonts_.size() > 512) fonts_.clear();
+    if (fonts_.size() > kMaxCachedFonts) fonts_.clear();
     auto r = std::make_unique<Resolved>();
     r->face = font.face;
     r->charset = font.charset;

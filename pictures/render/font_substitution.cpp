@@ -6,6 +6,8 @@
 
 #include "pictures/render/font_substitution.h"
 
+#include "pictures/wmf/charset.h"
+
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -274,13 +276,13 @@ FaceFile fallbackFace(std::string_view face, uint8_t charset, int weight, bool i
     const Family* family = &kDejaVuSans;
     if (name == "mt extra" || name.starts_with("wingdings") || name == "webdings")
         family = &kSymbola;
-    else if (charset == 128) // SHIFTJIS_CHARSET
+    else if (charset == wmf::kShiftJisCharset)
         family = serif ? &kIpaPMincho : &kIpaPGothic;
-    else if (charset == 129 || charset == 130) // HANGUL_CHARSET, JOHAB_CHARSET
+    else if (charset == wmf::kHangulCharset || charset == wmf::kJohabCharset)
         family = serif ? &kUnBatang : &kUnDotum;
-    else if (charset == 134) // GB2312_CHARSET
+    else if (charset == wmf::kGb2312Charset)
         family = &kUMingCn;
-    else if (charset == 136) // CHINESEBIG5_CHARSET
+    else if (charset == wmf::kChineseBig5Charset)
         family = &kUMingTw;
     return fromFamily(*family, weight, italic, "sans-serif");
 }

@@ -98,25 +98,25 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 const char16_t* codePage(uint8_t charset) {
     switch (charset) {
-    case 238:
+    case kEastEuropeCharset:
         return detail::kCp1250;
-    case 204:
+    case kRussianCharset:
         return detail::kCp1251;
-    case 161:
+    case kGreekCharset:
         return detail::kCp1253;
-    case 162:
+    case kTurkishCharset:
         return detail::kCp1254;
-    case 177:
+    case kHebrewCharset:
         return detail::kCp1255;
-    case 178:
+    case kArabicCharset:
         return detail::kCp1256;
-    case 186:
+    case kBalticCharset:
         return detail::kCp1257;
-    case 163:
+    case kVietnameseCharset:
         return detail::kCp1258;
-    case 222:
+    case kThaiCharset:
         return detail::kCp874;
-    case 255:
+    case kOemCharset:
         return detail::kCp437;
     default:
         return detail::kCp1252;

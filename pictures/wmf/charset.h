@@ -13,6 +13,18 @@ inline constexpr uint8_t kAnsiCharset = 0;
 inline constexpr uint8_t kDefaultCharset = 1;
 inline constexpr uint8_t kSymbolCharset = 2;
 
+// The single-byte character sets with a code page of their own; any other is read as Windows-1252.
+inline constexpr uint8_t kGreekCharset = 161;
+inline constexpr uint8_t kTurkishCharset = 162;
+inline constexpr uint8_t kVietnameseCharset = 163;
+inline constexpr uint8_t kHebrewCharset = 177;
+inline constexpr uint8_t kArabicCharset = 178;
+inline constexpr uint8_t kBalticCharset = 186;
+inline constexpr uint8_t kRussianCharset = 204;
+inline constexpr uint8_t kThaiCharset = 222;
+inline constexpr uint8_t kEastEuropeCharset = 238;
+inline constexpr uint8_t kOemCharset = 255;
+
 inline constexpr uint8_t kShiftJisCharset = 128;
 inline constexpr uint8_t kHangulCharset = 129;
 inline constexpr uint8_t kJohabCharset = 130;

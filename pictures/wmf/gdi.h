@@ -61,6 +61,7 @@ enum ColorUsage : uint16_t {
 
 enum Compression : uint32_t {
     BiRgb = 0,
+    BiBitfields = 3,
     BiJpeg = 4,
     BiPng = 5,
 };
