@@ -1,6 +1,6 @@
 // orvane-render's drawing module: metafiles and vector pages through the picture facility's Cairo canvas.
 
-#include "tools/orvane-render/drawing.h"
+#include "tools/orvane-render/drawing_seam.h"
 
 #include "pictures/render/raster.h"
 #include "pictures/render/vector.h"

@@ -1,6 +1,6 @@
 // A drawing module that is not the program's own: loading it leaves a mark in the current folder, and it
 // says it comes from another version.
-#include "tools/orvane-render/drawing.h"
+#include "tools/orvane-render/drawing_seam.h"
 
 #include <fcntl.h>
 #include <unistd.h>
