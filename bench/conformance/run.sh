@@ -2,7 +2,7 @@
 # The second reference. Each shared metafile (../shared/corpus/wmf, LibreOffice's rendering beside it) and each
 # hand-made one (conformance_fixtures) is drawn by orvane-render and by Wine's GDI
 # (../shared/tools/gdi-reference/play) at one size, and scored by the conformance test's own measure
-# (tests/wmf/similarity.h: 0 the same picture, 1 nothing in common; alike at 0.30 or less):
+# (tests/pictures/wmf/similarity.h: 0 the same picture, 1 nothing in common; alike at 0.30 or less):
 #   file   size   Orvane~LibreOffice   Orvane~GDI   LibreOffice~GDI   (and, for a hand-made file, SVG~PNG PDF~PNG)
 # A shared file is drawn at its LibreOffice rendering's size, a hand-made one at Orvane's natural size.
 # GDI is a reference for geometry, mapping, pens, brushes, ROPs, clipping and bitmaps, not for text.

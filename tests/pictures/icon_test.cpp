@@ -14,8 +14,8 @@ namespace {
 
 using testing::iconDib;
 using testing::IconDibFixture;
-using testing::IconEntrySpec;
 using testing::iconFile;
+using testing::IconFileEntry;
 using testing::solidEntry;
 
 std::vector<uint8_t> pngBytes(const QImage& image) {
@@ -31,7 +31,7 @@ uint32_t pixel(const Image& image, int x, int y) {
 }
 
 TEST(IconDirectory, stored_zero_means_256_and_cursor_fields_are_kept) {
-    IconEntrySpec entry = solidEntry(2, 2, 0xFF102030);
+    IconFileEntry entry = solidEntry(2, 2, 0xFF102030);
     entry.width = 0;
     entry.height = 0;
     entry.planes = 7; // a cursor's hotspot
@@ -111,7 +111,7 @@ TEST(IconDecode, entry_data_wins_over_the_directory) {
         {"directory not square", 4, 64, 1, 24, 12, 8},
     };
     for (const Case& c : cases) {
-        IconEntrySpec entry = solidEntry(c.width, c.height, 0xFF808080, c.bitCount);
+        IconFileEntry entry = solidEntry(c.width, c.height, 0xFF808080, c.bitCount);
         entry.width = c.dirWidth;
         entry.height = c.dirHeight;
         entry.bitCount = c.dirBitCount;
@@ -132,7 +132,7 @@ TEST(IconDecode, header_height_counts_the_and_mask_even_when_not_doubled) {
     dib.height = 2;
     dib.values.assign(8, 0xFF00FF00);
     dib.headerHeight = 4;
-    IconEntrySpec entry{.data = iconDib(dib), .width = 4, .height = 4};
+    IconFileEntry entry{.data = iconDib(dib), .width = 4, .height = 4};
     auto result = decodeIcon(iconFile({entry}));
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_EQ(result.value().width, 4);
@@ -224,7 +224,7 @@ TEST(IconDecode, png_entries_decode_through_the_png_codec) {
 TEST(IconDecode, png_entry_without_a_codec) {
     QImage rgba(2, 2, QImage::Format_ARGB32);
     rgba.fill(0xFF0000FF);
-    IconEntrySpec png{.data = pngBytes(rgba)};
+    IconFileEntry png{.data = pngBytes(rgba)};
 
     const Codecs none{nullptr, nullptr};
     auto alone = decodeIcon(iconFile({png}), none);
@@ -239,7 +239,7 @@ TEST(IconDecode, png_entry_without_a_codec) {
 
 TEST(IconPick, full_is_the_largest_then_deepest_and_nearest_the_closest_then_deepest) {
     // Colours tell the entries apart; of two equal entries the first must win.
-    const std::vector<IconEntrySpec> entries = {
+    const std::vector<IconFileEntry> entries = {
         solidEntry(16, 16, 0xFF000001, 4),  solidEntry(32, 32, 0xFF000002, 8),
         solidEntry(32, 32, 0xFF000003, 32), solidEntry(32, 32, 0xFF000004, 32),
         solidEntry(48, 48, 0xFF000005, 8),  solidEntry(48, 48, 0xFF000006, 24),
@@ -256,7 +256,7 @@ TEST(IconPick, full_is_the_largest_then_deepest_and_nearest_the_closest_then_dee
 }
 
 TEST(IconPick, choice_follows_the_entry_data_not_the_directory) {
-    IconEntrySpec liar = solidEntry(64, 64, 0xFF0000AA, 8);
+    IconFileEntry liar = solidEntry(64, 64, 0xFF0000AA, 8);
     liar.width = 16; // the directory says 16 x 16
     liar.height = 16;
     auto result = decodeIcon(iconFile({solidEntry(32, 32, 0xFF0000BB), liar}));
@@ -271,7 +271,7 @@ TEST(IconBad, entries_pointing_outside_the_file) {
         std::optional<uint32_t> offset, size;
         bool decodes;
     };
-    const IconEntrySpec good = solidEntry(2, 2, 0xFF00FF00);
+    const IconFileEntry good = solidEntry(2, 2, 0xFF00FF00);
     const size_t fileSize = 6 + 2 * 16 + 2 * good.data.size();
     const Case cases[] = {
         {"offset at the end", uint32_t(fileSize), {}, false},
@@ -281,7 +281,7 @@ TEST(IconBad, entries_pointing_outside_the_file) {
         {"size too small for the bits, which the file holds", {}, 44u, true},
     };
     for (const Case& c : cases) {
-        IconEntrySpec bad = solidEntry(2, 2, 0xFFFF0000);
+        IconFileEntry bad = solidEntry(2, 2, 0xFFFF0000);
         bad.offset = c.offset;
         bad.size = c.size;
         // Last, so that a size past the end runs to the file's end.
@@ -314,7 +314,7 @@ TEST(IconDecode, an_entry_whose_stated_size_is_short_reads_on_to_what_its_header
         dib.palette = {0x000000, 0xFFFFFF};
         dib.values = {1, 0, 0, 1};
         dib.masked = {false, true, false, false};
-        IconEntrySpec entry{.data = iconDib(dib), .width = 2, .height = 2, .bitCount = uint16_t(bitCount)};
+        IconFileEntry entry{.data = iconDib(dib), .width = 2, .height = 2, .bitCount = uint16_t(bitCount)};
         entry.size = 8;
         const std::vector<uint8_t> file = iconFile({entry}, 2);
         auto result = decodeIcon(file);
@@ -341,7 +341,7 @@ TEST(IconDecode, an_entry_without_its_mask_does_not_read_into_the_next_entry) {
     dib.values.assign(8, 0x336699);
     std::vector<uint8_t> noMask = iconDib(dib);
     noMask.resize(noMask.size() - 8); // two 4-byte mask rows
-    const IconEntrySpec first{.data = noMask, .width = 4, .height = 2, .bitCount = 24};
+    const IconFileEntry first{.data = noMask, .width = 4, .height = 2, .bitCount = 24};
     auto result = decodeIcon(iconFile({first, solidEntry(2, 2, 0xFF00FF00)}));
     ASSERT_TRUE(result.ok()) << result.error().message;
     const Image& image = result.value().images.at(0);
@@ -421,7 +421,7 @@ TEST(IconBad, entries_together_stay_under_the_pixel_cap) {
 }
 
 TEST(IconDecode, an_entry_listed_twice_shares_its_pixels) {
-    IconEntrySpec entry = solidEntry(4, 4, 0xFF123456);
+    IconFileEntry entry = solidEntry(4, 4, 0xFF123456);
     std::vector<uint8_t> file = iconFile({entry, entry});
     // Point the second entry at the first one's data.
     file.resize(file.size() - entry.data.size());

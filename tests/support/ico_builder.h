@@ -76,7 +76,8 @@ inline std::vector<uint8_t> iconDib(const IconDibFixture& s) {
     return out;
 }
 
-struct IconEntrySpec {
+// One entry of an icon file to write: its directory fields and its data.
+struct IconFileEntry {
     std::vector<uint8_t> data;
     uint8_t width = 0; // directory fields: 0 means 256
     uint8_t height = 0;
@@ -88,13 +89,13 @@ struct IconEntrySpec {
 };
 
 // The directory, then each entry's data in order.
-inline std::vector<uint8_t> iconFile(const std::vector<IconEntrySpec>& entries, uint16_t type = 1) {
+inline std::vector<uint8_t> iconFile(const std::vector<IconFileEntry>& entries, uint16_t type = 1) {
     std::vector<uint8_t> out;
     put16(out, 0);
     put16(out, type);
     put16(out, uint32_t(entries.size()));
     size_t at = 6 + 16 * entries.size();
-    for (const IconEntrySpec& e : entries) {
+    for (const IconFileEntry& e : entries) {
         out.push_back(e.width);
         out.push_back(e.height);
         out.push_back(e.colorCount);
@@ -105,13 +106,13 @@ inline std::vector<uint8_t> iconFile(const std::vector<IconEntrySpec>& entries, 
         put32(out, e.offset.value_or(uint32_t(at)));
         at += e.data.size();
     }
-    for (const IconEntrySpec& e : entries)
+    for (const IconFileEntry& e : entries)
         out.insert(out.end(), e.data.begin(), e.data.end());
     return out;
 }
 
 // A one-colour 32-bpp entry of the given size, its directory fields matching.
-inline IconEntrySpec solidEntry(int width, int height, uint32_t argb, int bitCount = 32) {
+inline IconFileEntry solidEntry(int width, int height, uint32_t argb, int bitCount = 32) {
     IconDibFixture dib;
     dib.width = width;
     dib.height = height;
@@ -122,7 +123,7 @@ inline IconEntrySpec solidEntry(int width, int height, uint32_t argb, int bitCou
     } else {
         dib.values.assign(size_t(width) * height, bitCount == 32 ? argb : argb & 0xFFFFFF);
     }
-    IconEntrySpec entry;
+    IconFileEntry entry;
     entry.data = iconDib(dib);
     entry.width = uint8_t(width);
     entry.height = uint8_t(height);
