@@ -44,6 +44,16 @@ uint32_t at(const Image& image, int x, int y) {
 }
 constexpr uint32_t kBlank = 0x00000000;
 
+// A pixel the picture must hold: where, and its colour.
+struct Probe {
+    int x, y;
+    uint32_t colour;
+};
+void expectPixels(const Image& image, std::initializer_list<Probe> probes) {
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(image, p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+}
+
 Rec brush(uint32_t rgb, int style = 0, int hatch = 0) {
     return {rec::CreateBrushIndirect, cat({{w(style)}, colorRef(rgb), {w(hatch)}})};
 }
@@ -88,11 +98,11 @@ TEST(RasterCanvas, excluded_and_intersected_clips_keep_paint_out) {
                          {rec::IntersectClipRect, {w(90), w(90), w(10), w(10)}},
                          {rec::ExcludeClipRect, {w(60), w(60), w(40), w(40)}},
                          rect(0, 0, 101, 101)});
-    EXPECT_EQ(at(image, 20, 20), 0xFF0000FFu);
-    EXPECT_EQ(at(image, 50, 50), kBlank); // excluded
-    EXPECT_EQ(at(image, 5, 5), kBlank);   // outside the intersection
-    EXPECT_EQ(at(image, 89, 89), 0xFF0000FFu);
-    EXPECT_EQ(at(image, 90, 90), kBlank);
+    expectPixels(image, {{20, 20, 0xFF0000FFu},
+                         {50, 50, kBlank}, // excluded
+                         {5, 5, kBlank},   // outside the intersection
+                         {89, 89, 0xFF0000FFu},
+                         {90, 90, kBlank}});
 
     // A clip of many rectangles is drawn through its spans rather than by the painter: the same result, for
     // shapes, lines and bitmaps alike.
@@ -105,20 +115,20 @@ TEST(RasterCanvas, excluded_and_intersected_clips_keep_paint_out) {
     records.push_back({rec::MoveTo, {w(0), w(50)}});
     records.push_back({rec::LineTo, {w(100), w(50)}});
     auto many = render(records);
-    EXPECT_EQ(at(many, 5, 1), 0xFF0000FFu);
-    EXPECT_EQ(at(many, 20, 1), kBlank);      // in the first excluded strip
-    EXPECT_EQ(at(many, 20, 4), 0xFF0000FFu); // between strips
-    EXPECT_EQ(at(many, 95, 1), 0xFF0000FFu);
-    EXPECT_EQ(at(many, 50, 4), 0xFFFF0000u); // the line, between strips
-    EXPECT_EQ(at(many, 50, 6), kBlank);      // line and fill both excluded
+    expectPixels(many, {
+                           {5, 1, 0xFF0000FFu},
+                           {20, 1, kBlank},      // in the first excluded strip
+                           {20, 4, 0xFF0000FFu}, // between strips
+                           {95, 1, 0xFF0000FFu},
+                           {50, 4, 0xFFFF0000u}, // the line, between strips
+                           {50, 6, kBlank}       // line and fill both excluded
+                       });
 }
 
 TEST(RasterCanvas, hatch_lines_every_eighth_pixel_over_the_background_mode) {
     auto transparent = render(
         {nullPen(), select(0), brush(0xFF0000, 2, 0), select(1), {rec::SetBkMode, {1}}, rect(0, 0, 41, 41)});
-    EXPECT_EQ(at(transparent, 20, 7), 0xFFFF0000u);
-    EXPECT_EQ(at(transparent, 20, 15), 0xFFFF0000u);
-    EXPECT_EQ(at(transparent, 20, 10), kBlank);
+    expectPixels(transparent, {{20, 7, 0xFFFF0000u}, {20, 15, 0xFFFF0000u}, {20, 10, kBlank}});
     auto opaque = render({nullPen(),
                           select(0),
                           brush(0xFF0000, 2, 1),
@@ -135,11 +145,11 @@ TEST(RasterCanvas, bottom_up_dib_stretched_with_its_first_row_at_the_bottom) {
     auto image = render({{rec::StretchDib, cat({{uint16_t(kSrcCopy), uint16_t(kSrcCopy >> 16), 0, 2, 2, 0, 0,
                                                  w(40), w(40), w(10), w(10)},
                                                 test::bytesToWords(dib)})}});
-    EXPECT_EQ(at(image, 15, 15), 0xFF00FF00u); // top left: green
-    EXPECT_EQ(at(image, 45, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(at(image, 15, 45), 0xFFFF0000u); // bottom left: red
-    EXPECT_EQ(at(image, 45, 45), 0xFF0000FFu);
-    EXPECT_EQ(at(image, 5, 5), kBlank);
+    expectPixels(image, {{15, 15, 0xFF00FF00u}, // top left: green
+                         {45, 15, 0xFFFFFFFFu},
+                         {15, 45, 0xFFFF0000u}, // bottom left: red
+                         {45, 45, 0xFF0000FFu},
+                         {5, 5, kBlank}});
 }
 
 TEST(RasterCanvas, mask_and_sprite_leave_the_paper_blank_around_the_sprite) {
@@ -152,9 +162,7 @@ TEST(RasterCanvas, mask_and_sprite_leave_the_paper_blank_around_the_sprite) {
                         test::bytesToWords(bits)})};
     };
     auto image = render({blt(kSrcAnd, mask), blt(kSrcPaint, sprite)});
-    EXPECT_EQ(at(image, 15, 15), kBlank);
-    EXPECT_EQ(at(image, 45, 15), 0xFFFF0000u);
-    EXPECT_EQ(at(image, 75, 15), kBlank);
+    expectPixels(image, {{15, 15, kBlank}, {45, 15, 0xFFFF0000u}, {75, 15, kBlank}});
 }
 
 TEST(RasterCanvas, flood_fills_stop_at_the_border_colour_or_keep_to_the_surface_colour) {
@@ -164,10 +172,12 @@ TEST(RasterCanvas, flood_fills_stop_at_the_border_colour_or_keep_to_the_surface_
     auto border = outline;
     border.push_back({rec::FloodFill, cat({colorRef(0x000000), {w(40), w(40)}})});
     auto b = render(border);
-    EXPECT_EQ(at(b, 40, 40), 0xFF00FF00u);
-    EXPECT_EQ(at(b, 21, 21), 0xFF00FF00u);
-    EXPECT_EQ(at(b, 20, 40), 0xFF000000u); // the border stays
-    EXPECT_EQ(at(b, 10, 10), kBlank);      // outside stays
+    expectPixels(b, {
+                        {40, 40, 0xFF00FF00u},
+                        {21, 21, 0xFF00FF00u},
+                        {20, 40, 0xFF000000u}, // the border stays
+                        {10, 10, kBlank}       // outside stays
+                    });
     auto surface = outline;
     surface.push_back({rec::ExtFloodFill, cat({{1}, colorRef(0xFFFFFF), {w(5), w(5)}})}); // FLOODFILLSURFACE
     auto f = render(surface);
@@ -180,17 +190,15 @@ TEST(RasterCanvas, vectors_scale_with_the_box_and_cosmetic_pens_stay_one_pixel) 
     const Placeable tenByTen{0, 0, 10, 10, 96};
     auto image = render({pen(0x000000), select(0), brush(0x0000FF), select(1), rect(2, 2, 5, 5)}, {100, 100},
                         tenByTen);
-    EXPECT_EQ(at(image, 20, 35), 0xFF000000u); // the outline's left edge
-    EXPECT_EQ(at(image, 21, 35), 0xFF0000FFu); // inside, a pixel on
-    EXPECT_EQ(at(image, 35, 35), 0xFF0000FFu);
-    EXPECT_EQ(at(image, 19, 35), kBlank);
+    expectPixels(image, {{20, 35, 0xFF000000u}, // the outline's left edge
+                         {21, 35, 0xFF0000FFu}, // inside, a pixel on
+                         {35, 35, 0xFF0000FFu},
+                         {19, 35, kBlank}});
     // A wide pen scales: 2 units at ten times is 20 pixels.
     auto wide =
         render({pen(0x000000, 2), select(0), {rec::MoveTo, {w(5), w(0)}}, {rec::LineTo, {w(5), w(10)}}},
                {100, 100}, tenByTen);
-    EXPECT_EQ(at(wide, 50, 41), 0xFF000000u);
-    EXPECT_EQ(at(wide, 50, 58), 0xFF000000u);
-    EXPECT_EQ(at(wide, 50, 65), kBlank);
+    expectPixels(wide, {{50, 41, 0xFF000000u}, {50, 58, 0xFF000000u}, {50, 65, kBlank}});
 }
 
 Rec moveTo(int x, int y) {
@@ -227,11 +235,11 @@ Ink inkOf(const Image& image) {
 
 TEST(RasterCanvas, cosmetic_lines_are_aliased_on_the_pixels_they_cross_without_their_last) {
     auto across = render({pen(0x000000), select(0), moveTo(10, 50), lineTo(90, 50)});
-    EXPECT_EQ(at(across, 10, 50), 0xFF000000u);
-    EXPECT_EQ(at(across, 89, 50), 0xFF000000u);
-    EXPECT_EQ(at(across, 90, 50), kBlank); // GDI leaves out the last pixel
-    EXPECT_EQ(at(across, 50, 49), kBlank);
-    EXPECT_EQ(at(across, 50, 51), kBlank);
+    expectPixels(across, {{10, 50, 0xFF000000u},
+                          {89, 50, 0xFF000000u},
+                          {90, 50, kBlank}, // GDI leaves out the last pixel
+                          {50, 49, kBlank},
+                          {50, 51, kBlank}});
     // A diagonal: one fully inked pixel per column, nothing half drawn.
     auto slope = render({pen(0x000000), select(0), moveTo(10, 10), lineTo(50, 30)});
     const Ink ink = inkOf(slope);
@@ -294,11 +302,13 @@ TEST(RasterCanvas, dashed_pens_keep_gdi_dash_lengths_and_opaque_gaps) {
                          moveTo(0, 20),
                          lineTo(100, 20)});
     // PS_DASH: 18 on, 6 off.
-    EXPECT_EQ(at(image, 5, 10), 0xFF000000u);
-    EXPECT_EQ(at(image, 17, 10), 0xFF000000u);
-    EXPECT_EQ(at(image, 20, 10), 0xFF00FF00u); // the gap takes the background
-    EXPECT_EQ(at(image, 26, 10), 0xFF000000u);
-    EXPECT_EQ(at(image, 20, 20), kBlank); // transparent background: the gap stays
+    expectPixels(image, {
+                            {5, 10, 0xFF000000u},
+                            {17, 10, 0xFF000000u},
+                            {20, 10, 0xFF00FF00u}, // the gap takes the background
+                            {26, 10, 0xFF000000u},
+                            {20, 20, kBlank} // transparent background: the gap stays
+                        });
 
     // A subpath of one point is the one pixel that holds it, dashed or not.
     for (auto style : {Pen::Style::Solid, Pen::Style::Dash}) {
