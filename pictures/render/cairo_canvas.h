@@ -112,7 +112,20 @@ class CairoCanvas : public wmf::Canvas {
     };
 
     bool raster() const { return image_ != nullptr; }
+    // A drawing's layer over the pixels it may change, for a raster operation on an image or a capture.
+    struct Layer {
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr; // nullptr: nothing of the drawing can show
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+    };
     template <class F> void draw(wmf::Rop2 rop, double x0, double y0, double x1, double y1, F&& paint);
+    bool direct(wmf::Rop2 rop) const {
+        return !raster() || (rop == wmf::Rop2::CopyPen && !capture_ && !spanClip_);
+    }
+    // The layer over a drawing's bounds, cut to the image and the clip.
+    Layer openLayer(double x0, double y0, double x1, double y1);
+    // Combines what the layer holds with the image's pixels through rop, and frees it.
+    void composite(const Layer& layer, wmf::Rop2 rop);
     void applyClip(cairo_t* c) const;
     void setSource(cairo_t* c, const wmf::Brush& brush, const wmf::Background& bk);
     void fillOn(cairo_t* c, const wmf::Path& path, wmf::FillRule rule, const wmf::Brush& brush,
@@ -141,5 +154,22 @@ class CairoCanvas : public wmf::Canvas {
     EmbeddedCache<cairo_surface_t*> tiles_, images_;
     uint64_t vectorWork_ = 0;
 };
+
+// Draws directly, or, for a raster operation on an image (or while capturing), into a layer over the
+// drawing's bounds that is then combined with the image's pixels.
+template <class F>
+void CairoCanvas::draw(wmf::Rop2 rop, double x0, double y0, double x1, double y1, F&& paint) {
+    if (direct(rop)) {
+        unflushed_ = true;
+        cairo_save(cr_);
+        paint(cr_);
+        cairo_restore(cr_);
+        return;
+    }
+    const Layer layer = openLayer(x0, y0, x1, y1);
+    if (!layer.cr) return;
+    paint(layer.cr);
+    composite(layer, rop);
+}
 
 } // namespace orvane::pictures::render
