@@ -4,7 +4,7 @@
 // then once through the SVG writer and once through the PDF surface at a small page.
 // Run with -timeout: a render that is slow in spite of the work budget is a finding.
 #include "fuzz/fuzz_image.h"
-#include "pictures/render/raster.h"
+#include "pictures/render/raster_canvas.h"
 #include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/player.h"

@@ -1,5 +1,7 @@
 #include "pictures/render/raster.h"
 
+#include "pictures/render/raster_canvas.h"
+
 #include "pictures/limits.h"
 
 #include <cmath>

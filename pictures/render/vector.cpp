@@ -1,7 +1,7 @@
 #include "pictures/render/vector.h"
 
 #include "pictures/render/embedded.h"
-#include "pictures/render/raster.h"
+#include "pictures/render/raster_canvas.h"
 #include "pictures/render/svg_canvas.h"
 #include "pictures/wmf/metafile.h"
 

@@ -3,7 +3,7 @@
 // Cairo's fixed point holds.
 
 #include "metafile_builder.h"
-#include "pictures/render/raster.h"
+#include "pictures/render/raster_canvas.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/records.h"
 #include "tests/support/symbol_glyph.h"

@@ -5,7 +5,7 @@
 #include "keeping_runs.h"
 #include "metafile_builder.h"
 #include "pictures/export/png_file.h"
-#include "pictures/render/raster.h"
+#include "pictures/render/raster_canvas.h"
 #include "pictures/render/vector.h"
 #include "pictures/wmf/metafile.h"
 #include "pictures/wmf/records.h"
