@@ -195,6 +195,20 @@ std::vector<uint8_t> sharedPngStamps() {
     return test::buildMetafile(build);
 }
 
+// As many different one-pixel bitmaps as a 4 MB file holds, each stamped once by its own StretchDIBits: each
+// is looked for among those kept before it, which must not cost the square of their number.
+std::vector<uint8_t> distinctPixelStamps() {
+    test::Build build;
+    build.placeable = test::Placeable{0, 0, 800, 600, 96};
+    for (int k = 0; k < 60000; ++k) {
+        const uint8_t b = uint8_t(k), g = uint8_t(k >> 8);
+        const auto words = test::bytesToWords(test::makeDib(1, 1, 24, {}, {{b, g, 0x80}}));
+        build.records.push_back(
+            {0x0F43, cat({{0x0020, 0x00CC, 0, 1, 1, 0, 0, 1, 1, w(k / 800 % 600), w(k % 800)}, words})});
+    }
+    return test::buildMetafile(build);
+}
+
 // A hostile file drawn at the preview's size (the picture fitted into 300 x 250) and at natural size through
 // the raster canvas. Counters: the work units the player charged, and whether the budget stopped the render.
 void renderHostile(benchmark::State& state, std::vector<uint8_t> bytes, bool preview) {
@@ -254,6 +268,10 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->UseRealTime();
+    benchmark::RegisterBenchmark("distinct_pixel_stamps/natural", renderHostile, distinctPixelStamps(), false)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
     benchmark::RegisterBenchmark("mono_pattern_fills/preview", renderHostile, monoPatternFills(), true)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()

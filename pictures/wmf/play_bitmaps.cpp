@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace orvane::pictures::wmf::play {
 
@@ -271,27 +272,35 @@ std::optional<Image> Player::decodeDib(std::span<const uint8_t> dib, uint16_t us
 // colours are palette indices is not kept, since the palette may change between records.
 std::optional<Image> Player::sharedDib(std::span<const uint8_t> dib, uint16_t usage, DibInfo& info) {
     const bool keep = usage != gdi::DibPalColors;
+    const size_t hash =
+        keep ? std::hash<std::string_view>{}({reinterpret_cast<const char*>(dib.data()), dib.size()}) : 0;
     if (keep) {
-        for (auto it = decoded_.begin(); it != decoded_.end(); ++it) {
-            if (it->bytes.size() != dib.size() || !std::equal(dib.begin(), dib.end(), it->bytes.begin()))
-                continue;
-            info = it->info;
-            Image image = it->image;
-            std::rotate(decoded_.begin(), it, it + 1);
-            return image;
+        for (auto [at, end] = decodedByHash_.equal_range(hash); at != end; ++at) {
+            const auto entry = at->second;
+            if (!std::equal(dib.begin(), dib.end(), entry->bytes.begin(), entry->bytes.end())) continue;
+            decoded_.splice(decoded_.begin(), decoded_, entry);
+            info = entry->info;
+            return entry->image;
         }
     }
     auto image = decodeDib(dib, usage, info, !options_.measureBlits);
     if (!image || !keep) return image;
-    const uint64_t pixels = uint64_t(image->width) * uint64_t(image->height);
-    uint64_t held = pixels;
-    size_t kept = 0;
-    while (kept < decoded_.size() &&
-           held + uint64_t(decoded_[kept].image.width) * uint64_t(decoded_[kept].image.height) <=
-               kMaxBitmapPixels)
-        held += uint64_t(decoded_[kept].image.width) * uint64_t(decoded_[kept].image.height), ++kept;
-    decoded_.resize(kept);
-    if (pixels <= kMaxBitmapPixels) decoded_.insert(decoded_.begin(), {dib, info, *image});
+    const auto pixelsOf = [](const Image& i) { return uint64_t(i.width) * uint64_t(i.height); };
+    const uint64_t pixels = pixelsOf(*image);
+    if (pixels > kMaxBitmapPixels) return image;
+    while (!decoded_.empty() && decodedPixels_ + pixels > kMaxBitmapPixels) {
+        const auto last = std::prev(decoded_.end());
+        for (auto [at, end] = decodedByHash_.equal_range(last->hash); at != end; ++at)
+            if (at->second == last) {
+                decodedByHash_.erase(at);
+                break;
+            }
+        decodedPixels_ -= pixelsOf(last->image);
+        decoded_.erase(last);
+    }
+    decoded_.push_front({dib, hash, info, *image});
+    decodedByHash_.emplace(hash, decoded_.begin());
+    decodedPixels_ += pixels;
     return image;
 }
 

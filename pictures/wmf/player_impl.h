@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <queue>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -293,10 +295,14 @@ class Player {
     mutable ResolvedMono lastMono_;
     struct DecodedDib {
         std::span<const uint8_t> bytes; // in a record
+        size_t hash;
         DibInfo info;
         Image image;
     };
-    std::vector<DecodedDib> decoded_;
+    // The most recent first, found by a hash of their bytes: a file may carry many thousands of bitmaps.
+    std::list<DecodedDib> decoded_;
+    std::unordered_multimap<size_t, std::list<DecodedDib>::iterator> decodedByHash_;
+    uint64_t decodedPixels_ = 0;
     uint64_t work_ = 0, budget_ = kMaxWork;
     bool stopped_ = false;
     bool askedToStop_ = false;        // stopped by a StopScope (pictures/stop.h), not by the budget
