@@ -1,17 +1,13 @@
 #include "forms/picture_display.h"
 
-#include "pictures/dib.h"
+#include "pictures/at_size.h"
 #include "pictures/picture.h"
 #include "pictures/qt/qt_pictures.h"
 #include "pictures/render/raster.h"
-#include "pictures/scale.h"
 #include "pictures/wmf/metafile.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <algorithm>
-#include <cmath>
 
 namespace orvane::forms {
 
@@ -37,6 +33,13 @@ pictures::Image drawn(const pictures::wmf::Metafile& metafile, QSize pixels) {
     return image ? std::move(image).value() : pictures::Image();
 }
 
+// The picture at a size through the one raster canvas; no pixels when it cannot be made at that size.
+pictures::Image atSize(const pictures::Picture& picture, const pictures::AtSize& size) {
+    pictures::Result<pictures::Image> image =
+        pictures::pixelsAtSize(picture, size, &pictures::render::renderMetafile);
+    return image ? std::move(image).value() : pictures::Image();
+}
+
 } // namespace
 
 QImage displayImage(const pictures::Image& image) {
@@ -50,19 +53,9 @@ QImage drawnMetafile(const pictures::wmf::Metafile& metafile, QSize pixels) {
 }
 
 pictures::Image naturalPixels(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
-    if (picture.metafile) {
-        // A drawing: at the screen's device pixels, so that it stays sharp at any scale.
-        if (ratio == 1) return drawn(*picture.metafile, {});
-        return drawn(*picture.metafile, QSize(std::max(1, int(std::lround(picture.width * ratio))),
-                                              std::max(1, int(std::lround(picture.height * ratio)))));
-    }
-    if (picture.images.empty() && picture.dib) {
-        pictures::Result<pictures::Image> decoded = pictures::decodePackedDib(*picture.dib);
-        return decoded ? std::move(decoded).value() : pictures::Image();
-    }
-    if (picture.images.empty()) return {};
-    if (entrySize.isEmpty()) return picture.full();
-    return picture.nearest(entrySize.width(), entrySize.height());
+    // A drawing at the screen's device pixels, so that it stays sharp at any scale.
+    return atSize(picture,
+                  {.deviceScale = ratio, .entryWidth = entrySize.width(), .entryHeight = entrySize.height()});
 }
 
 QImage naturalImage(const pictures::Picture& picture, QSize entrySize, qreal ratio) {
@@ -95,17 +88,12 @@ PictureDisplay::Shown PictureDisplay::draw(std::shared_ptr<const pictures::Pictu
                                            QSize iconEntry) {
     Shown shown;
     if (picture && !pixels.isEmpty()) {
-        if (picture->metafile) {
-            // A drawing, drawn at the box's size: its lines stay sharp where a shrunken bitmap would blur.
-            shown.scaled = drawnMetafile(*picture->metafile, pixels);
-        } else {
-            // Scaled a few rows at a time from the one decoded copy, as orvane-render scales it.
-            const pictures::Image natural = naturalPixels(*picture, iconEntry);
-            pictures::Result<pictures::Image> scaled =
-                natural.pixels ? pictures::scaleImage(natural, pixels.width(), pixels.height())
-                               : pictures::Result<pictures::Image>(pictures::Image());
-            if (scaled) shown.scaled = displayImage(scaled.value());
-        }
+        // A drawing is drawn at the box's size: its lines stay sharp where a shrunken bitmap would blur. A
+        // bitmap is scaled a few rows at a time from the one decoded copy, as orvane-render scales it.
+        shown.scaled = displayImage(atSize(*picture, {.width = pixels.width(),
+                                                      .height = pixels.height(),
+                                                      .entryWidth = iconEntry.width(),
+                                                      .entryHeight = iconEntry.height()}));
     }
     shown.picture = kept(std::move(picture));
     return shown;

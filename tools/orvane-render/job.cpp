@@ -1,16 +1,14 @@
 #include "tools/orvane-render/job.h"
 
+#include "pictures/at_size.h"
 #include "pictures/export/png_file.h"
 #include "pictures/limits.h"
 #include "pictures/load.h"
-#include "pictures/scale.h"
 #include "tools/orvane-render/drawing.h"
 #include "tools/orvane-render/output_file.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
@@ -20,14 +18,6 @@ namespace orvane::render {
 namespace {
 
 namespace pictures = orvane::pictures;
-
-// Within side x side, aspect kept, never enlarged, never below one pixel.
-Size fitWithin(Size natural, int side) {
-    if (natural.width <= side && natural.height <= side) return natural;
-    const double scale = std::min(double(side) / natural.width, double(side) / natural.height);
-    return {std::max(1, int(std::lround(natural.width * scale))),
-            std::max(1, int(std::lround(natural.height * scale)))};
-}
 
 // The whole of the standard input, as a file is read: up to the size a file may have.
 pictures::Result<pictures::Picture> loadStandardInput() {
@@ -76,8 +66,7 @@ Outcome runJob(const Job& job) {
     auto loaded = job.input == "-" ? loadStandardInput() : pictures::loadFile(job.input);
     if (!loaded) return cannotLoad(loaded.error().message);
     const pictures::Picture& picture = loaded.value();
-    const Size natural{picture.width, picture.height};
-    const Size target = job.size ? *job.size : job.thumbnail ? fitWithin(natural, *job.thumbnail) : natural;
+    const Size target = pictures::boxFor({picture.width, picture.height}, job.size, job.thumbnail);
     const bool vector = job.format != Format::Png;
     const Drawing* draw = nullptr;
     if (vector || picture.kind == pictures::PictureKind::Metafile) {
@@ -89,12 +78,9 @@ Outcome runJob(const Job& job) {
     pictures::wmf::PlayReport report;
     pictures::Result<pictures::Image> image = pictures::Error{pictures::ErrorKind::Corrupt, ""};
     if (!vector) {
-        if (picture.kind == pictures::PictureKind::Metafile)
-            // Metafiles are drawn at the target size, not scaled.
-            image = draw->renderMetafile(*picture.metafile, target.width, target.height, &report);
-        else
-            // Smoothly, as the preview box scales it.
-            image = pictures::scaleImage(picture.full(), target.width, target.height);
+        // A metafile drawn at the target size, not scaled; a bitmap smoothly, as the preview box scales it.
+        image = pictures::pixelsAtSize(picture, {.width = target.width, .height = target.height},
+                                       draw ? draw->renderMetafile : nullptr, &report);
         if (!image) return cannotLoad(image.error().message);
     }
 
@@ -119,8 +105,7 @@ Outcome runJob(const Job& job) {
     if (!committed) return cannotWrite(committed.error().message);
     Outcome outcome;
     // A drawing stopped at its bound, or a file cut short, is written as far as it went.
-    if (picture.kind == pictures::PictureKind::Metafile && !report.complete && report.error)
-        outcome.warnings.push_back(report.error->message);
+    if (auto warning = pictures::drawingWarning(picture, report)) outcome.warnings.push_back(*warning);
     return outcome;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // One input drawn into one output, as single and batch mode both do it; nothing here prints.
 
+#include "pictures/at_size.h"
+
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -12,10 +14,7 @@ enum Exit { kOk = 0, kCannotLoad = 1, kUsage = 2, kCannotWrite = 3, kNoDrawing =
 
 enum class Format { Png, Svg, Pdf };
 
-struct Size {
-    int width = 0;
-    int height = 0;
-};
+using Size = pictures::BoxSize;
 
 struct Job {
     std::string input;  // "-": the standard input
