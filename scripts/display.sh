@@ -4,11 +4,23 @@
 
 orvane_display_pids=()
 orvane_display_dirs=()
+# D-Bus session runners: each ends by itself once its child is gone, and takes its bus daemon with it; killed
+# first, it leaves the daemon running.
+orvane_display_sessions=()
 orvane_stop_display() {
-  local pid
+  local pid i
   for pid in "${orvane_display_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${orvane_display_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${orvane_display_sessions[@]}"; do
+    for i in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.02
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   orvane_display_pids=()
+  orvane_display_sessions=()
   [ ${#orvane_display_dirs[@]} = 0 ] || rm -rf "${orvane_display_dirs[@]}"
   orvane_display_dirs=()
 }
@@ -120,7 +132,8 @@ orvane_start_mutter() {
     [ -n "$n" ] && break
     sleep 0.05
   done
-  orvane_display_pids+=(${n:+"$n"} "$session")
+  orvane_display_pids+=(${n:+"$n"})
+  orvane_display_sessions+=("$session")
   n=
   for i in $(seq 1 400); do
     n=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1)
