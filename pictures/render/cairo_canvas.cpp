@@ -137,12 +137,9 @@ cairo_surface_t* opaqueSurface(const Image& image, int top, int rows, int column
     return s;
 }
 
-CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* image)
-    : cr_(cr), width_(width), height_(height), image_(image) {}
+CairoCanvas::CairoCanvas(cairo_t* cr, int width, int height) : cr_(cr), width_(width), height_(height) {}
 
 CairoCanvas::~CairoCanvas() {
-    tiles_.forEach([](cairo_surface_t*& s) { cairo_surface_destroy(s); });
-    images_.forEach([](cairo_surface_t*& s) { cairo_surface_destroy(s); });
     fonts_.clear(); // their scaled fonts before the options they were made with
     if (fontOptions_) cairo_font_options_destroy(fontOptions_);
 }
@@ -155,16 +152,12 @@ void CairoCanvas::setClip(const Region* clip) {
         clip_ = *clip;
     else
         clip_.reset();
-    // A clip of many rectangles (thousands of ExcludeClipRect) is not given to Cairo, which would intersect
-    // every drawing with all of them: on an image each drawing goes to a layer that is then copied through
-    // the clip's spans.
-    spanClip_ = raster() && clip_ && clip_->bandCount() > 8;
     cairo_reset_clip(cr_);
     applyClip(cr_);
 }
 
 void CairoCanvas::applyClip(cairo_t* c) const {
-    if (!clip_ || spanClip_) return;
+    if (!clip_) return;
     bool any = false;
     for (const IRect& r : clip_->rects()) {
         const int x0 = std::max(r.x0, -1), y0 = std::max(r.y0, -1);
@@ -190,7 +183,7 @@ void CairoCanvas::setSource(cairo_t* c, const Brush& brush, const Background& bk
         tile = hatchTile(brush.hatch, brush.color, bk);
     else if (brush.kind == Brush::Kind::Pattern && brush.pattern.pixels && brush.pattern.width > 0 &&
              brush.pattern.height > 0)
-        tile = raster() ? opaqueSurface(brush.pattern) : cachedTile(brush.pattern);
+        tile = patternTile(brush.pattern);
     if (!tile) {
         setRgb(c, brush.color);
         return;
@@ -200,31 +193,7 @@ void CairoCanvas::setSource(cairo_t* c, const Brush& brush, const Background& bk
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_set_source(c, pattern);
     cairo_pattern_destroy(pattern);
-    if (raster() || brush.kind != Brush::Kind::Pattern) cairo_surface_destroy(tile);
-}
-
-// A vector surface holds every image it is given until the page is written, and a new surface of the same
-// pixels is another image there: a pattern or a bitmap drawn again reuses the surface made the first time.
-cairo_surface_t* CairoCanvas::cachedTile(const Image& tile) {
-    // Tiles lie from the canvas origin: of a tile larger than the page only the page's part ever shows.
-    const EmbeddedSize shown{std::min(tile.width, width_), std::min(tile.height, height_)};
-    if (cairo_surface_t** s = tiles_.find(tile, shown)) return *s;
-    vectorWork_ += uint64_t(shown.width) * uint64_t(shown.height) * kEmbeddedPixelWork + kHeldImageWork;
-    return tiles_.add(tile, shown, opaqueSurface(tile, 0, shown.height, shown.width));
-}
-
-cairo_surface_t* CairoCanvas::cachedImage(const Image& image, EmbeddedSize size) {
-    if (cairo_surface_t** s = images_.find(image, size)) return *s;
-    const Image shown = embedded(image, size);
-    if (!shown.pixels) return nullptr;
-    vectorWork_ += uint64_t(image.width) * uint64_t(image.height) * kEmbeddedPixelWork + kHeldImageWork;
-    return images_.add(image, size, opaqueSurface(shown));
-}
-
-uint64_t CairoCanvas::takeWork() {
-    const uint64_t spent = vectorWork_;
-    vectorWork_ = 0;
-    return spent;
+    cairo_surface_destroy(tile);
 }
 
 void CairoCanvas::fillOn(cairo_t* c, const Path& path, FillRule rule, const Brush& brush,
@@ -240,7 +209,7 @@ void CairoCanvas::fillOn(cairo_t* c, const Path& path, FillRule rule, const Brus
 void CairoCanvas::fillPath(const Path& path, FillRule rule, const Brush& brush, const Background& bk,
                            Rop2 rop) {
     if (brush.kind == Brush::Kind::Null || rop == Rop2::Nop || path.empty()) return;
-    if (!raster()) vectorWork_ += path.points.size() * kVectorPointWork;
+    charge(path.points.size() * kVectorPointWork);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const PointF& p : path.points)
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -275,7 +244,7 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
     const double offset = pen.cosmetic ? 0.5 : 0;
     const bool dashed = pen.style >= Pen::Style::Dash && pen.style <= Pen::Style::DashDotDot;
     cairo_new_path(c);
-    if (pen.cosmetic && !dashed && raster()) {
+    if (pen.cosmetic && !dashed && pixelLines()) {
         cosmeticGeometry(c, path, box);
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
         setRgb(c, pen.color);
@@ -310,7 +279,7 @@ void CairoCanvas::strokeOn(cairo_t* c, const Path& path, const Pen& pen, const B
 
 void CairoCanvas::strokePath(const Path& path, const Pen& pen, const Background& bk, Rop2 rop) {
     if (pen.style == Pen::Style::Null || rop == Rop2::Nop || path.empty()) return;
-    if (!raster()) vectorWork_ += path.points.size() * kVectorPointWork;
+    charge(path.points.size() * kVectorPointWork);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const PointF& p : path.points)
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -332,26 +301,16 @@ void CairoCanvas::imageOn(cairo_t* c, const Image& image, const RectF& src, cons
     const double sx = src.width / dst.width, sy = src.height / dst.height;
     // Past this a bitmap shrinks to less than a pixel per 32768 of its own, beyond what pixman can map.
     if (std::abs(sx) > 16384 || std::abs(sy) > 16384) return;
-    // A vector surface embeds the bitmap at the density the page shows it at.
     double fx = 1, fy = 1;
-    cairo_surface_t* surface = nullptr;
-    if (raster()) {
-        surface = opaqueSurface(image);
-    } else {
-        const EmbeddedSize size = embeddedSize(image, src, dst);
-        surface = cachedImage(image, size);
-        if (!surface) return;
-        cairo_surface_reference(surface);
-        fx = double(size.width) / image.width, fy = double(size.height) / image.height;
-    }
+    cairo_surface_t* surface = imageSurface(image, src, dst, fx, fy);
+    if (!surface) return;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx * fx, 0, 0, sy * fy, (src.x - dst.x * sx) * fx, (src.y - dst.y * sy) * fy);
     cairo_pattern_set_matrix(pattern, &m);
     const bool enlarging = std::abs(sx * fx) <= 1 && std::abs(sy * fy) <= 1;
     cairo_pattern_set_filter(pattern, enlarging ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    // Smoothing at the bitmap's edges would fetch the transparent outside; a PDF has no such edge.
-    cairo_pattern_set_extend(pattern, raster() ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_pattern_set_extend(pattern, imageEdge());
     cairo_set_source(c, pattern);
     cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
     cairo_new_path(c);

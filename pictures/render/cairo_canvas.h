@@ -4,7 +4,6 @@
 // image, raster operations other than a plain copy work on the image's own pixels (an unpainted, transparent
 // pixel counts as white, the paper a metafile is drawn on, and stays transparent where the result is white).
 
-#include "pictures/render/embedded.h"
 #include "pictures/wmf/canvas.h"
 
 #include <cairo.h>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::pictures::render {
@@ -71,12 +71,12 @@ struct TextLook {
     double emX = 12, emY = 12;
 };
 
+// The Cairo core both targets share: state, clip, fills, strokes, bitmaps and text. RasterCanvas draws on
+// an image and combines raster operations with its pixels; PdfCanvas draws on a vector surface, which draws
+// raster operations as plain copies (the vector writer gives them to a raster canvas) and keeps what it
+// embeds until the page is written.
 class CairoCanvas : public wmf::Canvas {
   public:
-    // Draws with cr, whose user space is the canvas's pixels (width x height). image: the image surface cr
-    // draws on, whose pixels raster operations and flood fills read and write; nullptr for a vector surface,
-    // which draws raster operations as plain copies (the vector writer gives them to an image canvas).
-    CairoCanvas(cairo_t* cr, int width, int height, cairo_surface_t* image);
     ~CairoCanvas() override;
     CairoCanvas(const CairoCanvas&) = delete;
     CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -90,18 +90,45 @@ class CairoCanvas : public wmf::Canvas {
     void advances(const wmf::TextRun& run, std::vector<double>& out) override;
     void drawText(const wmf::TextRun& run) override;
     void drawImage(const Image& image, const wmf::RectF& src, const wmf::RectF& dst, wmf::BlitOp op) override;
-    bool pixel(int x, int y, wmf::Rgb& out) override;
     int width() const override { return width_; }
     int height() const override { return height_; }
-    // On a vector surface: the images and patterns it embedded, and (roughly) the bytes it will write.
-    uint64_t takeWork() override;
 
-    // On an image: while a patch is given, every drawing goes through a layer and the pixels it changed are
-    // put into the patch (the last drawing's only).
-    void capture(Patch* patch) { capture_ = patch; }
-    // Paints the pixels a patch holds over what is drawn.
-    void paintPatch(const Patch& patch);
     TextLook look(const wmf::Font& font);
+
+  protected:
+    // Draws with cr, whose user space is the canvas's pixels (width x height).
+    CairoCanvas(cairo_t* cr, int width, int height);
+
+    // A drawing handed to the target that draws it in a layer.
+    struct Paint {
+        void* drawing;
+        void (*call)(void* drawing, cairo_t* c);
+        void operator()(cairo_t* c) const { call(drawing, c); }
+    };
+    // The target's part in each drawing. direct: whether the drawing goes straight to cr_ (else
+    // drawInLayer draws it); the vector target draws every one directly.
+    virtual bool direct(wmf::Rop2 rop) = 0;
+    virtual void drawInLayer(wmf::Rop2 rop, double x0, double y0, double x1, double y1, Paint paint) = 0;
+    // The work a drawing of this many points or glyphs costs the target.
+    virtual void charge(uint64_t work) = 0;
+    // A new reference to the surface a pattern brush tiles.
+    virtual cairo_surface_t* patternTile(const Image& tile) = 0;
+    // A new reference to the surface a bitmap is drawn from (nullptr: nothing to draw), at fx x fy of the
+    // bitmap's own pixels, and how the bitmap's edges are sampled.
+    virtual cairo_surface_t* imageSurface(const Image& image, const wmf::RectF& src, const wmf::RectF& dst,
+                                          double& fx, double& fy) = 0;
+    virtual cairo_extend_t imageEdge() const = 0;
+    // Whether solid cosmetic lines are set pixel by pixel, as GDI sets them, rather than stroked.
+    virtual bool pixelLines() const = 0;
+    // Glyphs above this many pixels per em are filled as outlines.
+    virtual double outlineEm() const = 0;
+    virtual void showGlyphs(cairo_t* c, const std::vector<cairo_glyph_t>& glyphs, const std::string& utf8,
+                            const std::vector<cairo_text_cluster_t>& clusters) = 0;
+    virtual void applyClip(cairo_t* c) const;
+
+    cairo_t* cr_;
+    int width_, height_;
+    std::optional<wmf::Region> clip_;
 
   private:
     struct Resolved; // a font's faces and scales
@@ -111,65 +138,35 @@ class CairoCanvas : public wmf::Canvas {
         size_t character;
     };
 
-    bool raster() const { return image_ != nullptr; }
-    // A drawing's layer over the pixels it may change, for a raster operation on an image or a capture.
-    struct Layer {
-        cairo_surface_t* surface = nullptr;
-        cairo_t* cr = nullptr; // nullptr: nothing of the drawing can show
-        int x0 = 0, y0 = 0, width = 0, height = 0;
-    };
     template <class F> void draw(wmf::Rop2 rop, double x0, double y0, double x1, double y1, F&& paint);
-    bool direct(wmf::Rop2 rop) const {
-        return !raster() || (rop == wmf::Rop2::CopyPen && !capture_ && !spanClip_);
-    }
-    // The layer over a drawing's bounds, cut to the image and the clip.
-    Layer openLayer(double x0, double y0, double x1, double y1);
-    // Combines what the layer holds with the image's pixels through rop, and frees it.
-    void composite(const Layer& layer, wmf::Rop2 rop);
-    void applyClip(cairo_t* c) const;
     void setSource(cairo_t* c, const wmf::Brush& brush, const wmf::Background& bk);
     void fillOn(cairo_t* c, const wmf::Path& path, wmf::FillRule rule, const wmf::Brush& brush,
                 const wmf::Background& bk);
     void strokeOn(cairo_t* c, const wmf::Path& path, const wmf::Pen& pen, const wmf::Background& bk);
     void imageOn(cairo_t* c, const Image& image, const wmf::RectF& src, const wmf::RectF& dst);
     double penWidth(const wmf::Pen& pen) const;
-    cairo_surface_t* cachedTile(const Image& tile);
-    cairo_surface_t* cachedImage(const Image& image, EmbeddedSize size);
 
     Resolved& resolve(const wmf::Font& font);
     const LoadedFace* fallback(Resolved& r);
     cairo_scaled_font_t* measuring(Resolved& r, int face);
     void shape(const wmf::TextRun& run, Resolved& r, std::vector<Glyph>& out);
 
-    cairo_t* cr_;
-    int width_, height_;
-    cairo_surface_t* image_;
-    std::optional<wmf::Region> clip_;
-    bool spanClip_ = false; // the clip is applied by copying layers through its spans
-    bool unflushed_ = true; // Cairo may hold drawing not yet in the image's pixels
-    Patch* capture_ = nullptr;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::map<std::string, std::unique_ptr<Resolved>> fonts_;
-    // On a vector surface, kept until the canvas goes, which is after the page is written.
-    EmbeddedCache<cairo_surface_t*> tiles_, images_;
-    uint64_t vectorWork_ = 0;
 };
 
-// Draws directly, or, for a raster operation on an image (or while capturing), into a layer over the
-// drawing's bounds that is then combined with the image's pixels.
+// Draws directly, or through the target's layer.
 template <class F>
 void CairoCanvas::draw(wmf::Rop2 rop, double x0, double y0, double x1, double y1, F&& paint) {
     if (direct(rop)) {
-        unflushed_ = true;
         cairo_save(cr_);
         paint(cr_);
         cairo_restore(cr_);
         return;
     }
-    const Layer layer = openLayer(x0, y0, x1, y1);
-    if (!layer.cr) return;
-    paint(layer.cr);
-    composite(layer, rop);
+    using Drawing = std::remove_reference_t<F>;
+    drawInLayer(rop, x0, y0, x1, y1,
+                Paint{&paint, [](void* d, cairo_t* c) { (*static_cast<Drawing*>(d))(c); }});
 }
 
 } // namespace orvane::pictures::render

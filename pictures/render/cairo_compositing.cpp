@@ -1,11 +1,11 @@
-// Raster operations on an image: a drawing made in a layer over its bounds, then combined with the image's
-// own pixels (an unpainted, transparent pixel counts as white paper); and the image's pixels read back.
+// The raster canvas's own part: a raster operation's drawing, made in a layer over its bounds, combined
+// with the image's own pixels (an unpainted, transparent pixel counts as white paper); and the image's
+// pixels read back.
 
-#include "pictures/render/cairo_canvas.h"
+#include "pictures/render/raster_canvas.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace orvane::pictures::render {
 
@@ -34,7 +34,32 @@ uint32_t premultiplied(uint32_t p) {
     return a << 24 | c(16) << 16 | c(8) << 8 | c(0);
 }
 
-CairoCanvas::Layer CairoCanvas::openLayer(double x0, double y0, double x1, double y1) {
+bool RasterCanvas::direct(Rop2 rop) {
+    if (rop != Rop2::CopyPen || capture_ || spanClip_) return false;
+    unflushed_ = true;
+    return true;
+}
+
+void RasterCanvas::drawInLayer(Rop2 rop, double x0, double y0, double x1, double y1, Paint paint) {
+    const Layer layer = openLayer(x0, y0, x1, y1);
+    if (!layer.cr) return;
+    paint(layer.cr);
+    composite(layer, rop);
+}
+
+void RasterCanvas::setClip(const Region* clip) {
+    // A clip of many rectangles (thousands of ExcludeClipRect) is not given to Cairo, which would intersect
+    // every drawing with all of them: each drawing goes to a layer that is then copied through the clip's
+    // spans.
+    spanClip_ = clip && clip->bandCount() > 8;
+    CairoCanvas::setClip(clip);
+}
+
+void RasterCanvas::applyClip(cairo_t* c) const {
+    if (!spanClip_) CairoCanvas::applyClip(c);
+}
+
+RasterCanvas::Layer RasterCanvas::openLayer(double x0, double y0, double x1, double y1) {
     int ax0 = int(std::clamp(std::floor(x0) - 1, 0.0, double(width_)));
     int ay0 = int(std::clamp(std::floor(y0) - 1, 0.0, double(height_)));
     int ax1 = int(std::clamp(std::ceil(x1) + 1, 0.0, double(width_)));
@@ -58,17 +83,17 @@ CairoCanvas::Layer CairoCanvas::openLayer(double x0, double y0, double x1, doubl
     return {layer, lc, ax0, ay0, aw, ah};
 }
 
-void CairoCanvas::composite(const Layer& l, Rop2 rop) {
+void RasterCanvas::composite(const Layer& l, Rop2 rop) {
     const int ax0 = l.x0, ay0 = l.y0, aw = l.width, ah = l.height, ax1 = ax0 + aw, ay1 = ay0 + ah;
     cairo_surface_t* layer = l.surface;
     cairo_destroy(l.cr);
     cairo_surface_flush(layer);
-    cairo_surface_flush(image_);
+    cairo_surface_flush(surface);
 
     const auto* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(layer));
     const int srcStride = cairo_image_surface_get_stride(layer) / 4;
-    auto* dst = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image_));
-    const int dstStride = cairo_image_surface_get_stride(image_) / 4;
+    auto* dst = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    const int dstStride = cairo_image_surface_get_stride(surface) / 4;
     if (capture_) {
         capture_->x = ax0, capture_->y = ay0, capture_->width = aw, capture_->height = ah;
         capture_->pixels.assign(size_t(aw) * size_t(ah), 0);
@@ -105,42 +130,19 @@ void CairoCanvas::composite(const Layer& l, Rop2 rop) {
         for (int y = ay0; y < ay1; ++y)
             combine(y, ax0, ax1);
     }
-    cairo_surface_mark_dirty_rectangle(image_, ax0, ay0, aw, ah);
+    cairo_surface_mark_dirty_rectangle(surface, ax0, ay0, aw, ah);
     cairo_surface_destroy(layer);
 }
 
-void CairoCanvas::paintPatch(const Patch& patch) {
-    if (patch.width <= 0 || patch.height <= 0 ||
-        patch.pixels.size() < size_t(patch.width) * size_t(patch.height))
-        return;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, patch.width, patch.height);
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(s);
-        auto* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < patch.height; ++y)
-            std::memcpy(data + size_t(y) * size_t(stride),
-                        patch.pixels.data() + size_t(y) * size_t(patch.width), size_t(patch.width) * 4);
-        cairo_surface_mark_dirty(s);
-        cairo_save(cr_);
-        cairo_set_source_surface(cr_, s, patch.x, patch.y);
-        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr_, patch.x, patch.y, patch.width, patch.height);
-        cairo_fill(cr_);
-        cairo_restore(cr_);
-    }
-    cairo_surface_destroy(s);
-}
-
-bool CairoCanvas::pixel(int x, int y, Rgb& out) {
-    if (!raster() || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+bool RasterCanvas::pixel(int x, int y, Rgb& out) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     // A flood fill reads pixel after pixel; Cairo's pending work is done once, after the last drawing.
     if (unflushed_) {
-        cairo_surface_flush(image_);
+        cairo_surface_flush(surface);
         unflushed_ = false;
     }
-    const auto* data = cairo_image_surface_get_data(image_);
-    const int stride = cairo_image_surface_get_stride(image_);
+    const auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     const uint32_t v = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x];
     out = (v >> 24) == 0 ? 0xFFFFFF : colorOf(v);
     return true;

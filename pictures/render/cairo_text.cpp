@@ -5,6 +5,7 @@
 
 #include "pictures/limits.h"
 #include "pictures/render/cairo_canvas_parts.h"
+#include "pictures/render/embedded.h"
 #include "pictures/render/font_substitution.h"
 #include "pictures/render/fonts.h"
 #include "pictures/render/geometry.h"
@@ -256,7 +257,7 @@ void CairoCanvas::advances(const TextRun& run, std::vector<double>& out) {
 void CairoCanvas::drawText(const TextRun& run) {
     const size_t n = run.text.size();
     if (n == 0 || run.origins.size() != n) return;
-    if (!raster()) vectorWork_ += n * kVectorGlyphWork;
+    charge(n * kVectorGlyphWork);
     Resolved& r = resolve(run.font);
     std::vector<Glyph> glyphs;
     shape(run, r, glyphs);
@@ -288,7 +289,7 @@ void CairoCanvas::drawText(const TextRun& run) {
         if (fontOptions_) cairo_set_font_options(c, fontOptions_);
         cairo_get_matrix(c, &ctm);
         const double deviceEm = em * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-        const bool outlines = (raster() && em > kGlyphOutlineSize) || deviceEm > kGlyphSizeLimit;
+        const bool outlines = em > outlineEm() || deviceEm > kGlyphSizeLimit;
         std::vector<cairo_glyph_t> list;
         std::vector<cairo_text_cluster_t> clusters;
         std::string utf8;
@@ -317,12 +318,8 @@ void CairoCanvas::drawText(const TextRun& run) {
                 cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
                 cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
                 cairo_fill(c);
-            } else if (raster()) {
-                cairo_show_glyphs(c, list.data(), int(list.size()));
             } else {
-                // Glyphs with their characters, so that a PDF's reader finds and copies the real text.
-                cairo_show_text_glyphs(c, utf8.data(), int(utf8.size()), list.data(), int(list.size()),
-                                       clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+                showGlyphs(c, list, utf8, clusters);
             }
         }
         cairo_restore(c);

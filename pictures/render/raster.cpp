@@ -46,7 +46,7 @@ detail::RasterTarget::~RasterTarget() {
 
 RasterCanvas::RasterCanvas(uint32_t* pixels, int width, int height, int stride)
     : RasterTarget(pixels, width, height, stride),
-      CairoCanvas(cr, surface ? width : 0, surface ? height : 0, surface) {}
+      CairoCanvas(cr, surface ? width : 0, surface ? height : 0) {}
 
 void RasterCanvas::flush() {
     if (surface) cairo_surface_flush(surface);

@@ -1,6 +1,7 @@
 #include "pictures/render/vector.h"
 
 #include "pictures/render/embedded.h"
+#include "pictures/render/pdf_canvas.h"
 #include "pictures/render/raster_canvas.h"
 #include "pictures/render/svg_canvas.h"
 #include "pictures/wmf/metafile.h"
@@ -235,7 +236,7 @@ Status writePdf(const Picture& picture, CanvasSize size, const ByteSink& sink, P
     std::vector<cairo_surface_t*> strips;
     {
         // The canvas holds the images and patterns it made until the page is written, after the play.
-        CairoCanvas pdf(cr, size.width, size.height, nullptr);
+        PdfCanvas pdf(cr, size.width, size.height);
         if (picture.metafile)
             failure = playOnto(*picture.metafile, pdf, size, report);
         else
