@@ -4,6 +4,7 @@
 #include "bmp_builder.h"
 #include "pictures/dib.h"
 #include "pictures/limits.h"
+#include "tests/support/colour_profile.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -31,13 +32,8 @@ Bytes swappingProfile(bool gray = false) {
     cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const cmsCIExyYTRIPLE swapped{kSrgbGreen, kSrgbRed, kSrgbBlue};
-    cmsHPROFILE profile =
-        gray ? cmsCreateGrayProfile(cmsD50_xyY(), curve) : cmsCreateRGBProfile(&kD65, &swapped, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
+    Bytes bytes = profileBytes(gray ? cmsCreateGrayProfile(cmsD50_xyY(), curve)
+                                    : cmsCreateRGBProfile(&kD65, &swapped, curves));
     cmsFreeToneCurve(curve);
     return bytes;
 }
