@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
@@ -87,12 +89,30 @@ QColor toColor(Rgb rgb) {
     return QColor::fromRgb(QRgb(0xFF000000u | rgb));
 }
 
+namespace {
+
+// A missing face falls back as Windows' font mapper falls back: to the Arial-metric sans serif, whose widths
+// are close to MS Sans Serif's, so that captions sized for it fit; only then to fontconfig's default, which
+// is wider and clips them. The first of them that is installed is named alone: given a list, or a face it
+// does not have, Qt asks fontconfig for a sorted fallback list for every font made (two sorts of all the
+// installed faces per font, a tenth of the start-up), where one installed face asks only when a character
+// is missing from it. Either way the same face draws the same characters.
+QStringList facesFor(const QString& name) {
+    static QHash<QString, QStringList> known; // the windows are made on the main thread only
+    if (const auto found = known.constFind(name); found != known.cend()) return *found;
+    const QStringList wanted{name, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+    const QStringList installed = QFontDatabase::families();
+    const auto first = std::find_if(wanted.begin(), wanted.end(), [&](const QString& face) {
+        return installed.contains(face, Qt::CaseInsensitive);
+    });
+    return *known.insert(name, first == wanted.end() ? wanted : QStringList{*first});
+}
+
+} // namespace
+
 QFont toFont(const Font& font) {
-    // A missing family falls back as Windows' font mapper falls back: to the Arial-metric sans serif, whose
-    // widths are close to MS Sans Serif's, so that captions sized for it fit; only then to fontconfig's
-    // default, which is wider and clips them.
     QFont f;
-    f.setFamilies({qs(font.name), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    f.setFamilies(facesFor(qs(font.name)));
     f.setPointSizeF(font.points);
     f.setBold(font.bold);
     f.setItalic(font.italic);
@@ -252,7 +272,7 @@ QMargins Form::frameExtents() const {
     }
     // Before the first map: the window manager's answer for the frame it will give, asked for once.
     if (!requestedExtents_)
-        requestedExtents_ = requestFrameExtents(*const_cast<Form*>(this)).value_or(QMargins());
+        requestedExtents_ = waitForFrameExtents(*const_cast<Form*>(this)).value_or(QMargins());
     return *requestedExtents_;
 }
 

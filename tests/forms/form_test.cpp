@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -72,6 +73,28 @@ TEST(Form, default_font_is_eleven_pixel_bold_at_ninety_six_dpi) {
     const QFontInfo info(form.control<QPushButton>("Go")->font());
     EXPECT_EQ(info.pixelSize(), 11);
     EXPECT_TRUE(info.bold());
+}
+
+// A face that is not installed is drawn in the first installed one of its stand-ins, the same face the
+// whole list of them gives, and that face is named alone, so that Qt asks fontconfig for no fallback list
+// until a character is missing from it. A face that is installed is named itself.
+TEST(Form, a_missing_face_is_named_by_its_installed_stand_in_alone) {
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains("MS Sans Serif", Qt::CaseInsensitive) ||
+        !installed.contains("Liberation Sans", Qt::CaseInsensitive))
+        GTEST_SKIP() << "needs Liberation Sans without MS Sans Serif";
+    const Font missing{.name = "MS Sans Serif", .points = 8.25, .bold = true};
+    const QFont named = toFont(missing);
+    EXPECT_EQ(named.families(), QStringList{"Liberation Sans"});
+    QFont listed = named;
+    listed.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial"});
+    EXPECT_EQ(QFontInfo(named).family(), QFontInfo(listed).family());
+    EXPECT_EQ(QFontMetrics(named).horizontalAdvance("Windows Images"),
+              QFontMetrics(listed).horizontalAdvance("Windows Images"));
+
+    const QString present = installed.front();
+    const std::string presentName = present.toStdString();
+    EXPECT_EQ(toFont(Font{.name = presentName}).families(), QStringList{present});
 }
 
 TEST(Form, tab_order_follows_tab_indices_and_skips_labels) {

@@ -1,5 +1,6 @@
 // The About window: as it is made, where the opening step puts it, and the portrait's title rules.
 
+#include "forms/form.h"
 #include "started_program.h"
 
 #include <QFontInfo>
@@ -44,7 +45,8 @@ TEST(AboutWindow, is_made_as_stored) {
                  {"Command2", "Wide Latin", 12}};
     for (const Font& f : fonts) {
         const QFont font = about.control<QWidget>(f.name)->font();
-        EXPECT_EQ(font.family(), f.family) << f.name; // asked for by name; the platform substitutes
+        // Asked for by name, or by its installed stand-in where the face is missing.
+        EXPECT_EQ(font, orvane::forms::toFont({.name = f.family, .points = f.points})) << f.name;
         EXPECT_EQ(font.pointSizeF(), f.points) << f.name;
         EXPECT_TRUE(font.bold()) << f.name;
     }
