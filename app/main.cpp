@@ -6,6 +6,7 @@
 #include "forms/picture_work.h"
 #include "forms/window_model.h"
 #include "windows/orvane_1.h"
+#include "windows/orvane_4.h"
 #include "windows/program_name.h"
 
 #include <QApplication>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
 
     using orvane::windows::orvane_1;
     auto& windows = orvane::forms::windows();
+    // The support window, which the main window's load centres, is made first: the window manager works out
+    // its frame while the main window is being made, not after.
+    windows.refer<orvane::windows::orvane_4>();
     windows.refer<orvane_1>().load();
     windows.show<orvane_1>();
     if (line.file) {

@@ -81,8 +81,9 @@ void askFrameExtents(QWidget& window) {
     xcb_flush(c);
 }
 
-// Whether a window manager runs that has said it answers the request: with none, nobody ever would.
-static bool windowManagerAnswers(xcb_connection_t* c) {
+// Whether a window manager runs that has said it answers the request: with none, nobody ever would. Asked
+// once per program, as the atoms are.
+static bool askWhetherWindowManagerAnswers(xcb_connection_t* c) {
     const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, rootOf(c), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
@@ -96,15 +97,18 @@ static bool windowManagerAnswers(xcb_connection_t* c) {
     free(reply);
     return found;
 }
+static bool windowManagerAnswers(xcb_connection_t* c) {
+    static const bool answers = askWhetherWindowManagerAnswers(c);
+    return answers;
+}
 
-std::optional<QMargins> requestFrameExtents(QWidget& window) {
+std::optional<QMargins> waitForFrameExtents(QWidget& window) {
     xcb_connection_t* c = x11Connection();
     if (!c) return std::nullopt;
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t extents = frameExtentsAtom(c);
     if (auto known = readExtents(c, id, extents)) return known;
     if (!windowManagerAnswers(c)) return std::nullopt;
-    askFrameExtents(window);
 
     // The window manager answers by setting the property, in about a millisecond; a window manager that
     // does not know the request never does, so the wait is bounded.

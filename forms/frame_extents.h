@@ -15,14 +15,14 @@ namespace orvane::forms {
 // The X11 connection under Qt's xcb platform; null on any other.
 xcb_connection_t* x11Connection();
 
-// On X11: creates the native window if need be (unmapped), asks the window manager for the frame it will
-// give (_NET_REQUEST_FRAME_EXTENTS) and reads the answer (_NET_FRAME_EXTENTS). Nothing on other platforms,
-// or when the window manager does not answer.
-std::optional<QMargins> requestFrameExtents(QWidget& window);
-
-// Only asks, without waiting for the answer: made early, the question is answered while the window's
-// controls are being made.
+// On X11: creates the native window if need be (unmapped) and asks the window manager for the frame it
+// will give (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: made early, the question is
+// answered while the window's controls are being made.
 void askFrameExtents(QWidget& window);
+
+// The answer to askFrameExtents (_NET_FRAME_EXTENTS), waited for. Nothing on other platforms, or when the
+// window manager does not answer.
+std::optional<QMargins> waitForFrameExtents(QWidget& window);
 
 // The current _NET_FRAME_EXTENTS of a window that has a native window, without asking.
 std::optional<QMargins> readFrameExtents(const QWidget& window);
