@@ -87,6 +87,12 @@ for folder in $(grep -rho '"/usr/share/fonts/[^"]*"' "$src/pictures" | tr -d '"'
   for p in $owners; do grep -qE "(^|, )$p(,|$| )" <<<"$depends" && declared=yes; done
   [ $declared = yes ] || fail "the canvas opens $folder ($owners), which Depends lacks: '$depends'"
 done
+# The viewer loads the picture libraries on first use, so its own links name none of them: the package
+# still depends on the package of every one.
+for soname in $(cat "$build/picture_libraries_on_demand.txt" 2>/dev/null); do
+  owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -1 | cut -d: -f1) || fail "no package holds $soname"
+  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "the viewer loads $soname ($owner), which Depends lacks"
+done
 grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
 # A private module needs no ldconfig: nothing runs at install or removal, and removal leaves no "rc".
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
