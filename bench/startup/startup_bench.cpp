@@ -6,7 +6,10 @@
 //
 // Each iteration starts the program, watches the X server until a top-level window of that process is
 // viewable, then ends the process. The time is wall time from the start to the window mapped; the counter
-// process_cpu_ms is the processor time the process used in all.
+// process_cpu_ms is the processor time the process used in all. The watch looks again whenever the window
+// manager changes its client list or maps a frame (at least every half millisecond), rather than asking
+// the X server over and over while the program talks to it. STARTUP_CPUS (a list such as "12,13") pins
+// every program started to those processors, the same for both sides.
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -16,7 +19,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,6 +46,10 @@ struct X {
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         clientList = atom("_NET_CLIENT_LIST");
         wmPid = atom("_NET_WM_PID");
+        // The root's property changes (the client list) and its children's mappings (the frames).
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(c);
     }
     ~X() { xcb_disconnect(c); }
     bool ok() const { return root != 0; }
@@ -59,6 +70,14 @@ struct X {
         free(r);
         return out;
     }
+    // Waits for something to change on the screen, or for the timeout; the events themselves are dropped.
+    void waitForChange(std::chrono::microseconds timeout) {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        const timespec wait{0, long(std::chrono::nanoseconds(timeout).count())};
+        if (!xcb_poll_for_queued_event(c)) ppoll(&fd, 1, &wait, nullptr);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            free(e);
+    }
     // A managed, viewable top-level window of the process.
     bool mapped(pid_t pid) {
         for (xcb_window_t w : windowList(root, clientList, XCB_ATOM_WINDOW)) {
@@ -78,16 +97,43 @@ struct Start {
     double seconds = 0, cpuMs = 0;
 };
 
+// The processors of STARTUP_CPUS, or none.
+std::optional<cpu_set_t> childCpus() {
+    const char* list = std::getenv("STARTUP_CPUS");
+    if (!list || !*list) return std::nullopt;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream in(list);
+    for (std::string cpu; std::getline(in, cpu, ',');)
+        CPU_SET(std::stoi(cpu), &set);
+    return set;
+}
+
+// Starts the program, on STARTUP_CPUS if given (the child takes the affinity it is started with).
+bool spawn(pid_t& pid, const char* program) {
+    static const std::optional<cpu_set_t> pinned = childCpus();
+    cpu_set_t own;
+    if (pinned) {
+        sched_getaffinity(0, sizeof own, &own);
+        sched_setaffinity(0, sizeof *pinned, &*pinned);
+    }
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    const bool started = posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0;
+    if (pinned) sched_setaffinity(0, sizeof own, &own);
+    return started;
+}
+
 // One start of the program to its window mapped, then its end.
 Start startOnce(X& x, const char* program) {
     Start result;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+        free(e); // the last run's
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return result;
+    if (!spawn(pid, program)) return result;
     while (!(result.mapped = x.mapped(pid))) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        x.waitForChange(std::chrono::microseconds(500));
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kill(pid, SIGTERM);
