@@ -1,5 +1,7 @@
 #include "pictures/dib_lookup.h"
 
+#include "pictures/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -112,14 +114,11 @@ void PaletteLookup::operator()(const uint8_t* src, uint32_t* dst, int width) con
 
 bool PaletteLookup::runs(Path path) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi");
     switch (path) {
     case Path::Vbmi:
-        return vbmi;
+        return cpuFeatures().avx512vbmi;
     case Path::Avx2:
-        return avx2;
+        return cpuFeatures().avx2;
     case Path::Scalar:
         break;
     }
@@ -134,7 +133,7 @@ PaletteLookup::Path PaletteLookup::fastest() {
 #if defined(__x86_64__)
     // AMD's gathers are slow: on the Zen machine measured (bench_decode, pal8_320x240) the AVX2 path took 35
     // us against the plain loop's 23. Intel's since Skylake gather eight in about the time of four stores.
-    if (runs(Path::Avx2) && __builtin_cpu_is("intel")) return Path::Avx2;
+    if (runs(Path::Avx2) && cpuFeatures().intel) return Path::Avx2;
 #endif
     return Path::Scalar;
 }

@@ -3,6 +3,7 @@
 
 #include "pictures/dib_stages.h"
 
+#include "pictures/cpu_features.h"
 #include "pictures/dib_lookup.h"
 
 #include <bit>
@@ -154,13 +155,8 @@ void scan(const uint8_t* src, int width, uint32_t& orAll, uint32_t& andAll) {
     }
 }
 
-bool haveSsse3() {
-    static const bool yes = __builtin_cpu_supports("ssse3");
-    return yes;
-}
-
 void unpack24(const uint8_t* src, uint32_t* dst, int width) {
-    if (haveSsse3())
+    if (cpuFeatures().ssse3)
         unpack24Ssse3(src, dst, width);
     else
         unpack24Scalar(src, dst, width);
