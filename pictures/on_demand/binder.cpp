@@ -21,8 +21,8 @@ using orvane::pictures::on_demand::Library;
 
 [[noreturn]] void cannotLoad(const char* soname, const char* reason) {
     // As the dynamic loader would have said at start-up: the installation is incomplete.
-    std::fprintf(stderr, "%s: the picture library %s could not be loaded: %s\n", program_invocation_short_name,
-                 soname, reason ? reason : "unknown error");
+    std::fprintf(stderr, "%s: the picture library %s could not be loaded: %s\n",
+                 program_invocation_short_name, soname, reason ? reason : "unknown error");
     std::fflush(stderr);
     _exit(127);
 }
@@ -31,7 +31,8 @@ using orvane::pictures::on_demand::Library;
 
 // Called by the binder with the library and the slot of the function called first: the function's
 // address, its library loaded.
-extern "C" __attribute__((visibility("hidden"))) void* orvane_on_demand_address(Library* library, void** slot) {
+extern "C" __attribute__((visibility("hidden"))) void* orvane_on_demand_address(Library* library,
+                                                                                void** slot) {
     std::call_once(library->loaded, [library] {
         void* handle = dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
         if (!handle) cannotLoad(library->soname, dlerror());

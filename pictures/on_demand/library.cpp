@@ -14,7 +14,8 @@
 // This library's descriptor, one per library in a program.
 #define ORVANE_ON_DEMAND_DESCRIPTOR ORVANE_ON_DEMAND_JOIN(orvane_on_demand_library_, ORVANE_ON_DEMAND_LIBRARY)
 
-extern "C" __attribute__((visibility("hidden"))) orvane::pictures::on_demand::Library ORVANE_ON_DEMAND_DESCRIPTOR;
+extern "C" __attribute__((visibility("hidden")))
+orvane::pictures::on_demand::Library ORVANE_ON_DEMAND_DESCRIPTOR;
 
 // The stand-in NAME, its binder and its slot. The binder hands the common binder the library in %r10 and
 // the slot in %r11, which no call passes arguments in.
@@ -27,17 +28,18 @@ extern "C" __attribute__((visibility("hidden"))) orvane::pictures::on_demand::Li
         "    jmp *orvane_slot_" #name "(%rip)\n"                                                             \
         ".size " #name ", . - " #name "\n"                                                                   \
         "orvane_bind_" #name ":\n"                                                                           \
-        "    leaq " ORVANE_ON_DEMAND_TEXT(ORVANE_ON_DEMAND_DESCRIPTOR) "(%rip), %r10\n"                       \
-        "    leaq orvane_slot_" #name "(%rip), %r11\n"                                                       \
-        "    jmp orvane_on_demand_bind\n"                                                                    \
-        ".popsection\n"                                                                                      \
-        ".pushsection .data.rel.local, \"aw\"\n"                                                             \
-        ".p2align 3\n"                                                                                       \
-        ".globl orvane_slot_" #name "\n"                                                                     \
-        ".hidden orvane_slot_" #name "\n"                                                                    \
-        "orvane_slot_" #name ":\n"                                                                           \
-        "    .quad orvane_bind_" #name "\n"                                                                  \
-        ".popsection\n");
+        "    leaq " ORVANE_ON_DEMAND_TEXT(                                                                   \
+            ORVANE_ON_DEMAND_DESCRIPTOR) "(%rip), %r10\n"                                                    \
+                                         "    leaq orvane_slot_" #name "(%rip), %r11\n"                      \
+                                         "    jmp orvane_on_demand_bind\n"                                   \
+                                         ".popsection\n"                                                     \
+                                         ".pushsection .data.rel.local, \"aw\"\n"                            \
+                                         ".p2align 3\n"                                                      \
+                                         ".globl orvane_slot_" #name "\n"                                    \
+                                         ".hidden orvane_slot_" #name "\n"                                   \
+                                         "orvane_slot_" #name ":\n"                                          \
+                                         "    .quad orvane_bind_" #name "\n"                                 \
+                                         ".popsection\n");
 #include ORVANE_ON_DEMAND_FUNCTIONS
 #undef ORVANE_ON_DEMAND_FUNCTION
 
