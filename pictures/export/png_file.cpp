@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace orvane::pictures {
@@ -19,13 +21,17 @@ namespace {
 // encodes the 794 x 1123 render in 6.6 ms where libspng over zlib took 13.6, and the bitmap suite's
 // thumbnails in 2.0 ms against 6.8, for files a fifth to a third smaller. Level 1 took fewer instructions but
 // ran slower on renders (11.9 ms), 6 made smaller files more slowly. The filtered rows are compressed in one
-// piece up to kWholeBytes; a larger picture streams through zlib row by row instead, which was also faster
-// there (the whole buffer's page faults cost more than libdeflate saves) and never holds a second copy of a
-// picture near the pixel cap.
+// piece up to kWholeBytes. A larger picture goes through zlib in bands of rows, several at once: one piece
+// was slower there (the whole buffer's page faults cost more than libdeflate saves), and a band at a time
+// never holds a second copy of a picture near the pixel cap.
 constexpr int kLevel = 4;
 constexpr size_t kWholeBytes = size_t(16) << 20;
 constexpr int kStreamLevel = 2;
-constexpr size_t kStreamChunk = size_t(64) << 10;
+// The bands a larger picture is compressed in, and how many at once.
+constexpr size_t kStripBytes = size_t(4) << 20;
+constexpr unsigned kMostThreads = 8;
+constexpr size_t kStreamChunk = size_t(16) << 10;
+constexpr size_t kWindow = size_t(32) << 10;
 
 constexpr uint8_t kFilterNone = 0, kFilterUp = 2;
 
@@ -254,34 +260,119 @@ Status compressWhole(const Layout& layout, ChunkWriter& out) {
     return {};
 }
 
+// Adler-32 of A then B from theirs and B's length (RFC 1950's sums, carried over B's bytes).
+uint32_t adlerOfBoth(uint32_t a, uint32_t b, size_t bLength) {
+    constexpr uint32_t kBase = 65521;
+    const uint32_t rem = uint32_t(bLength % kBase);
+    const uint32_t aLow = a & 0xFFFF, aHigh = a >> 16, bLow = b & 0xFFFF, bHigh = b >> 16;
+    const uint32_t low = uint32_t((uint64_t(aLow) + bLow + kBase - 1) % kBase);
+    const uint32_t high = uint32_t((uint64_t(rem) * aLow + aHigh + bHigh + kBase - rem) % kBase);
+    return high << 16 | low;
+}
+
+// A band of rows compressed on its own, as a piece of the one deflate stream: primed with the 32 KB of
+// filtered rows before it, ended on a byte boundary by a sync flush (the last by the stream's end), so that
+// the pieces put one after another are the stream.
+struct Strip {
+    int first = 0, rows = 0;
+    std::vector<uint8_t> packed;
+    uint32_t adler = 1;
+    size_t bytes = 0;
+    bool ok = false;
+};
+
 struct StreamEnd {
     void operator()(z_stream* s) const { deflateEnd(s); }
 };
 
-// Row by row through zlib, an IDAT chunk each time its output fills.
-Status compressStreaming(const Layout& layout, ChunkWriter& out) {
-    z_stream stream{};
-    if (deflateInit(&stream, kStreamLevel) != Z_OK) return outOfMemory();
-    std::unique_ptr<z_stream, StreamEnd> end(&stream);
-    std::vector<uint8_t> filtered(layout.rowBytes + 1);
-    std::vector<uint8_t> packed(kStreamChunk);
-    stream.next_out = packed.data();
-    stream.avail_out = uInt(packed.size());
-    for (int y = 0; y <= layout.image.height; ++y) {
-        const bool last = y == layout.image.height;
-        if (!last) layout.filtered(y, filtered.data());
-        stream.next_in = last ? nullptr : filtered.data();
-        stream.avail_in = last ? 0 : uInt(filtered.size());
-        for (;;) {
-            const int status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            if (status == Z_STREAM_ERROR) return Error{ErrorKind::CannotWrite, "cannot encode the PNG"};
-            const bool full = stream.avail_out == 0;
-            if (full || (last && status == Z_STREAM_END)) {
-                if (!out.chunk("IDAT", packed.data(), packed.size() - stream.avail_out)) return refused();
-                stream.next_out = packed.data();
-                stream.avail_out = uInt(packed.size());
+void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
+    try {
+        const size_t row = layout.rowBytes + 1;
+        z_stream stream{};
+        if (deflateInit2(&stream, kStreamLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        std::unique_ptr<z_stream, StreamEnd> end(&stream);
+        // Primed with the rows before the band, filtered again here.
+        const int primeRows = std::min(strip.first, int((kWindow + row - 1) / row));
+        std::vector<uint8_t> filtered(size_t(std::max(primeRows, 1)) * row);
+        if (primeRows > 0) {
+            for (int k = 0; k < primeRows; ++k)
+                layout.filtered(strip.first - primeRows + k, filtered.data() + size_t(k) * row);
+            const size_t prime = std::min(kWindow, filtered.size());
+            if (deflateSetDictionary(&stream, filtered.data() + filtered.size() - prime, uInt(prime)) != Z_OK)
+                return;
+        }
+        // Then row by row through one row's buffer, the output gathered in pieces.
+        uint8_t piece[kStreamChunk];
+        for (int y = strip.first; y <= strip.first + strip.rows; ++y) {
+            const bool done = y == strip.first + strip.rows;
+            if (!done) {
+                layout.filtered(y, filtered.data());
+                strip.adler = libdeflate_adler32(strip.adler, filtered.data(), row);
             }
-            if (last ? status == Z_STREAM_END : (stream.avail_in == 0 && !full)) break;
+            stream.next_in = filtered.data();
+            stream.avail_in = done ? 0 : uInt(row);
+            const int flush = !done ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+            do {
+                stream.next_out = piece;
+                stream.avail_out = sizeof piece;
+                const int status = deflate(&stream, flush);
+                if (status == Z_STREAM_ERROR) return;
+                strip.packed.insert(strip.packed.end(), piece, piece + (sizeof piece - stream.avail_out));
+            } while (stream.avail_out == 0);
+        }
+        strip.bytes = size_t(strip.rows) * row;
+        strip.ok = true;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// A picture too large to compress in one piece goes in bands of rows, several compressed at once on their
+// own threads, then written in order as IDAT chunks: what is held at a time is a few bands, whatever the
+// picture's size.
+Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripBytes) {
+    const int height = layout.image.height;
+    const int stripRows = int(std::clamp<size_t>(stripBytes / (layout.rowBytes + 1), 1, size_t(height)));
+    const int strips = (height + stripRows - 1) / stripRows;
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    std::vector<Strip> wave;
+    uint32_t adler = 1;
+    for (int next = 0; next < strips;) {
+        wave.assign(size_t(std::min(workers, strips - next)), Strip{});
+        for (size_t i = 0; i < wave.size(); ++i, ++next) {
+            wave[i].first = next * stripRows;
+            wave[i].rows = std::min(stripRows, height - wave[i].first);
+        }
+        const bool lastWave = next == strips;
+        {
+            // The first band here, the others each on a thread of its own (here too when none can be had).
+            std::vector<std::jthread> threads;
+            for (size_t i = 1; i < wave.size(); ++i) {
+                const bool last = lastWave && i + 1 == wave.size();
+                try {
+                    threads.emplace_back(
+                        [&layout, &strip = wave[i], last] { compressStrip(layout, strip, last); });
+                } catch (const std::system_error&) {
+                    compressStrip(layout, wave[i], last);
+                }
+            }
+            compressStrip(layout, wave[0], lastWave && wave.size() == 1);
+        }
+        for (size_t i = 0; i < wave.size(); ++i) {
+            Strip& strip = wave[i];
+            if (!strip.ok) return outOfMemory();
+            adler = strip.first == 0 ? strip.adler : adlerOfBoth(adler, strip.adler, strip.bytes);
+            if (strip.first == 0) {
+                // The zlib header: deflate with a 32 KB window, a fast level; no dictionary.
+                static constexpr uint8_t kHeader[2] = {0x78, 0x5E};
+                strip.packed.insert(strip.packed.begin(), kHeader, kHeader + 2);
+            }
+            if (lastWave && i + 1 == wave.size()) {
+                uint8_t trailer[4];
+                ChunkWriter::put32(trailer, adler);
+                strip.packed.insert(strip.packed.end(), trailer, trailer + 4);
+            }
+            if (!out.chunk("IDAT", strip.packed.data(), strip.packed.size())) return refused();
+            std::vector<uint8_t>().swap(strip.packed);
         }
     }
     return {};
@@ -290,10 +381,10 @@ Status compressStreaming(const Layout& layout, ChunkWriter& out) {
 } // namespace
 
 Status writePng(const Image& image, const ByteSink& sink) {
-    return detail::writePng(image, sink, kWholeBytes);
+    return detail::writePng(image, sink, kWholeBytes, kStripBytes);
 }
 
-Status detail::writePng(const Image& image, const ByteSink& sink, size_t wholeBytes) {
+Status detail::writePng(const Image& image, const ByteSink& sink, size_t wholeBytes, size_t stripBytes) {
     if (!image.pixels || image.width <= 0 || image.height <= 0)
         return Error{ErrorKind::Corrupt, "cannot encode an empty picture"};
     const Palette palette = Palette::of(image);
@@ -317,8 +408,8 @@ Status detail::writePng(const Image& image, const ByteSink& sink, size_t wholeBy
         if (!out.chunk("PLTE", plte.data(), plte.size())) return refused();
         if (!trns.empty() && !out.chunk("tRNS", trns.data(), trns.size())) return refused();
     }
-    const Status data =
-        layout.filteredBytes() <= wholeBytes ? compressWhole(layout, out) : compressStreaming(layout, out);
+    const Status data = layout.filteredBytes() <= wholeBytes ? compressWhole(layout, out)
+                                                             : compressInStrips(layout, out, stripBytes);
     if (!data) return data;
     if (!out.chunk("IEND", nullptr, 0)) return refused();
     return {};

@@ -13,9 +13,9 @@ namespace orvane::pictures {
 Status writePng(const Image& image, const ByteSink& sink);
 
 namespace detail {
-// The same, with the size of filtered rows up to which they are compressed in one piece (above it they
-// stream through zlib), so that tests reach both ways on small pictures.
-Status writePng(const Image& image, const ByteSink& sink, size_t wholeBytes);
+// The same, with the size of filtered rows up to which they are compressed in one piece, and above it the
+// size of the bands they are compressed in through zlib, so that tests reach both ways on small pictures.
+Status writePng(const Image& image, const ByteSink& sink, size_t wholeBytes, size_t stripBytes);
 } // namespace detail
 
 } // namespace orvane::pictures

@@ -3,6 +3,7 @@
 // the library on demand, as an undefined reference: add the function here.
 
 // clang-format off
+ORVANE_ON_DEMAND_FUNCTION(libdeflate_adler32)
 ORVANE_ON_DEMAND_FUNCTION(libdeflate_alloc_compressor)
 ORVANE_ON_DEMAND_FUNCTION(libdeflate_crc32)
 ORVANE_ON_DEMAND_FUNCTION(libdeflate_free_compressor)

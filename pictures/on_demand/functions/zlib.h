@@ -4,6 +4,8 @@
 
 // clang-format off
 ORVANE_ON_DEMAND_FUNCTION(deflate)
+ORVANE_ON_DEMAND_FUNCTION(deflateBound)
 ORVANE_ON_DEMAND_FUNCTION(deflateEnd)
-ORVANE_ON_DEMAND_FUNCTION(deflateInit_)
+ORVANE_ON_DEMAND_FUNCTION(deflateInit2_)
+ORVANE_ON_DEMAND_FUNCTION(deflateSetDictionary)
 // clang-format on

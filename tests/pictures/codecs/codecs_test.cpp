@@ -208,7 +208,9 @@ TEST(Codecs, jpeg_sizes_past_the_caps_and_cut_streams_fail_cleanly) {
     EXPECT_EQ(cut.value().pixels[0], whole.value().pixels[0]);
 }
 
-std::vector<uint8_t> written(const Image& image, size_t wholeBytes = size_t(32) << 20) {
+// Written in one piece unless wholeBytes is smaller, then in bands of stripBytes.
+std::vector<uint8_t> written(const Image& image, size_t wholeBytes = size_t(32) << 20,
+                             size_t stripBytes = size_t(4) << 20) {
     std::vector<uint8_t> bytes;
     const Status status = detail::writePng(
         image,
@@ -216,7 +218,7 @@ std::vector<uint8_t> written(const Image& image, size_t wholeBytes = size_t(32) 
             bytes.insert(bytes.end(), piece.begin(), piece.end());
             return true;
         },
-        wholeBytes);
+        wholeBytes, stripBytes);
     EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error().message);
     return bytes;
 }
@@ -255,10 +257,15 @@ TEST(PngFile, written_pixels_read_back_exactly_here_and_in_qt) {
         {"one colour", pictureOf(1, 1, {0xFF123456}, false), 3, 1},
     };
     for (const Case& c : cases) {
-        // Compressed at once, and streamed through zlib as the largest pictures are.
-        for (size_t wholeBytes : {size_t(32) << 20, size_t(0)}) {
-            const std::string name = std::string(c.name) + (wholeBytes ? "" : ", streamed");
-            const std::vector<uint8_t> png = written(c.image, wholeBytes);
+        // Compressed at once, through zlib in one band as the largest pictures are, and in bands of a row.
+        const struct {
+            const char* how;
+            size_t wholeBytes, stripBytes;
+        } ways[] = {
+            {"", size_t(32) << 20, 0}, {", in one band", 0, size_t(4) << 20}, {", a band a row", 0, 1}};
+        for (const auto& way : ways) {
+            const std::string name = std::string(c.name) + way.how;
+            const std::vector<uint8_t> png = written(c.image, way.wholeBytes, way.stripBytes);
             ASSERT_GT(png.size(), 26u) << name;
             EXPECT_EQ(png[25], c.colourType) << name;
             EXPECT_EQ(png[24], c.bitDepth) << name;
@@ -276,17 +283,41 @@ TEST(PngFile, written_pixels_read_back_exactly_here_and_in_qt) {
     }
 }
 
-// A stream long enough to fill zlib's output several times over: every IDAT piece is taken in order.
-TEST(PngFile, a_streamed_picture_of_many_chunks_reads_back) {
-    std::vector<uint32_t> noise(600 * 400);
+// The zlib stream of a PNG: its IDAT chunks' data, put together.
+std::vector<uint8_t> idatStream(const std::vector<uint8_t>& png) {
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length =
+            size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            stream.insert(stream.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+        at += 12 + length;
+    }
+    return stream;
+}
+
+// Bands of a few rows, several compressed at once, each primed with the rows before it: noise whose rows
+// repeat every five, so that matches reach back across bands, reads back, and zlib finds the stream whole
+// and its checksum right.
+TEST(PngFile, a_picture_written_in_many_bands_reads_back) {
+    constexpr int kWidth = 600, kHeight = 400;
+    std::vector<uint32_t> noise(size_t(kWidth) * kHeight);
     uint32_t x = 1;
-    for (uint32_t& p : noise)
-        p = (x = x * 1664525u + 1013904223u) | 0xFF000000u;
-    const Image image = pictureOf(600, 400, noise, false);
-    const std::vector<uint8_t> png = written(image, 0);
-    auto back = decodePng(png);
-    ASSERT_TRUE(back.ok()) << back.error().message;
-    EXPECT_TRUE(std::equal(noise.begin(), noise.end(), back.value().pixels.get()));
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] =
+            i < size_t(kWidth) * 5 ? (x = x * 1664525u + 1013904223u) | 0xFF000000u : noise[i - kWidth * 5];
+    const Image image = pictureOf(kWidth, kHeight, noise, false);
+    for (size_t stripBytes : {size_t(kWidth) * 3 * 7, size_t(kWidth) * 3 * 40, size_t(4) << 20}) {
+        const std::vector<uint8_t> png = written(image, 0, stripBytes);
+        auto back = decodePng(png);
+        ASSERT_TRUE(back.ok()) << stripBytes << ": " << back.error().message;
+        EXPECT_TRUE(std::equal(noise.begin(), noise.end(), back.value().pixels.get())) << stripBytes;
+        const std::vector<uint8_t> stream = idatStream(png);
+        std::vector<uint8_t> rows(size_t(kHeight) * (kWidth * 3 + 1));
+        uLongf size = uLongf(rows.size());
+        EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), uLong(stream.size())), Z_OK) << stripBytes;
+        EXPECT_EQ(size, rows.size()) << stripBytes;
+    }
 }
 
 TEST(PngFile, a_refusing_sink_ends_the_write_with_an_error) {
