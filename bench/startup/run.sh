@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Start-up benchmark on a private Xvfb + openbox. Usage: bench/startup/run.sh [BUILD_DIR]
+# Start-up benchmark on a private Xvfb + openbox. Usage: bench/startup/run.sh [BUILD_DIR [BENCHMARK_OPTION]...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/main}
+[ $# -gt 0 ] && shift # the rest goes to the benchmark (--benchmark_filter=...)
 . "$root/scripts/display.sh"
 orvane_start_display
 # The program reads its start folder at start-up: a small one, the same for every run.
@@ -15,4 +16,4 @@ cd "$work"
 last=$(($(nproc) - 1))
 export STARTUP_CPUS=${STARTUP_CPUS:-$((last > 0 ? last - 1 : 0)),$last}
 ORVANE="$build/bin/orvane" BARE_WINDOW="$build/bin/bench_bare_window" EMPTY_WINDOW="$build/bin/bench_empty_window" \
-  "$build/bin/bench_startup" --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
+  "$build/bin/bench_startup" --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true "$@"

@@ -2,7 +2,7 @@
 // controls and content (BareQt), measured in one run on the same X display (run it with run.sh, which
 // starts Xvfb and openbox). EmptyQt has the controls without their content, for scale. OrvaneOverBareQt
 // runs 41 rounds of the two side by side and reports each round's ratio: the median, the worst, and how many
-// rounds were over 1.1x.
+// rounds were over 1.1x; BareQtOverBareQt does the same with the bare window on both sides, the noise floor.
 //
 // Each iteration starts the program, watches the X server until a top-level window of that process is
 // viewable, then ends the process. The time is wall time from the start to the window mapped; the counter
@@ -169,8 +169,8 @@ void startToMapped(benchmark::State& state, const char* envName) {
 
 // Rounds of one bare start then one of the program, each round's ratio its own: the median and the worst
 // round, and how many rounds were over 1.1x, in wall time and in processor time.
-void OrvaneOverBareQt(benchmark::State& state) {
-    const char *program = std::getenv("ORVANE"), *bare = std::getenv("BARE_WINDOW");
+void rounds(benchmark::State& state, const char* programVariable) {
+    const char *program = std::getenv(programVariable), *bare = std::getenv("BARE_WINDOW");
     X x;
     if (!program || !bare || !x.ok()) {
         state.SkipWithError("needs $DISPLAY and the programs' paths");
@@ -198,6 +198,15 @@ void OrvaneOverBareQt(benchmark::State& state) {
     report("cpu", cpu);
 }
 
+void OrvaneOverBareQt(benchmark::State& state) {
+    rounds(state, "ORVANE");
+}
+// The bare window against itself, measured the same way: how far a round strays on this machine with no
+// difference between the two sides.
+void BareQtOverBareQt(benchmark::State& state) {
+    rounds(state, "BARE_WINDOW");
+}
+
 void Orvane(benchmark::State& state) {
     startToMapped(state, "ORVANE");
 }
@@ -214,6 +223,7 @@ BENCHMARK(EmptyQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(Orvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(25);
 // 41 rounds, each a pair of starts side by side.
 BENCHMARK(OrvaneOverBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BareQtOverBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
 
 } // namespace
 
