@@ -20,14 +20,18 @@ void setWindowClass(QWidget& window) {
     const auto id = xcb_window_t(window.internalWinId());
     if (!id) return;
 
-    QByteArray instance;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
-    if (reply) {
-        const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-        instance = value.left(value.indexOf('\0'));
-        free(reply);
+    // Qt gives every window of the program the same instance name (from -name, RESOURCE_NAME or the
+    // program's name): read from the first window, kept for the others.
+    static QByteArray instance;
+    if (instance.isEmpty()) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        if (reply) {
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply));
+            instance = value.left(value.indexOf('\0'));
+            free(reply);
+        }
     }
     if (instance.isEmpty()) instance = QCoreApplication::applicationName().toLower().toUtf8();
     const QByteArray wmClass = instance + '\0' + entry + '\0';
