@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -286,6 +286,9 @@ struct StreamEnd {
 };
 
 void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
+    strip.packed.clear();
+    strip.adler = 1;
+    strip.ok = false;
     try {
         const size_t row = layout.rowBytes + 1;
         z_stream stream{};
@@ -351,7 +354,7 @@ Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripByte
                 try {
                     threads.emplace_back(
                         [&layout, &strip = wave[i], last] { compressStrip(layout, strip, last); });
-                } catch (const std::system_error&) {
+                } catch (const std::exception&) { // no thread, or no room to keep it
                     compressStrip(layout, wave[i], last);
                 }
             }
@@ -359,6 +362,8 @@ Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripByte
         }
         for (size_t i = 0; i < wave.size(); ++i) {
             Strip& strip = wave[i];
+            // A band that found no memory beside the others gets another try here on its own.
+            if (!strip.ok) compressStrip(layout, strip, lastWave && i + 1 == wave.size());
             if (!strip.ok) return outOfMemory();
             adler = strip.first == 0 ? strip.adler : adlerOfBoth(adler, strip.adler, strip.bytes);
             if (strip.first == 0) {
