@@ -23,6 +23,8 @@ struct Image {
 
 // A fresh, uninitialised buffer for width * height pixels (the decoders write every one).
 std::shared_ptr<uint32_t[]> allocatePixels(size_t count);
+// The same, every pixel 0 (transparent black).
+std::shared_ptr<uint32_t[]> allocateClearPixels(size_t count);
 
 enum class PictureKind {
     Bitmap,   // a BMP file ("BM" file header)

@@ -92,12 +92,11 @@ Result<std::shared_ptr<uint32_t[]>> clearPixels(CanvasSize size) {
     const size_t count = size_t(size.width) * size_t(size.height);
     std::shared_ptr<uint32_t[]> pixels;
     try {
-        pixels = allocatePixels(count);
+        pixels = allocateClearPixels(count);
     } catch (const std::bad_alloc&) {
         return Error{ErrorKind::TooManyPixels,
                      "not enough memory for a picture of " + sizeText(size.width, size.height) + " pixels"};
     }
-    std::memset(pixels.get(), 0, count * 4);
     return pixels;
 }
 
