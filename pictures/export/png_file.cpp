@@ -21,12 +21,13 @@ namespace {
 // encodes the 794 x 1123 render in 6.6 ms where libspng over zlib took 13.6, and the bitmap suite's
 // thumbnails in 2.0 ms against 6.8, for files a fifth to a third smaller. Level 1 took fewer instructions but
 // ran slower on renders (11.9 ms), 6 made smaller files more slowly. The filtered rows are compressed in one
-// piece up to kWholeBytes. A larger picture goes through zlib in bands of rows, several at once: one piece
-// was slower there (the whole buffer's page faults cost more than libdeflate saves), and a band at a time
-// never holds a second copy of a picture near the pixel cap.
+// piece up to kWholeBytes. A larger picture goes through zlib in bands of rows, eight at once, which never
+// holds a second copy of a picture near the pixel cap. On the 4800 x 1792 render one piece took 77 ms for
+// 134 KB; bands at zlib's level 2 took 32 ms for 261 KB, at level 4 (its first lazy matching) 44 ms for
+// 129 KB: the size one piece gives, so a picture's file does not double as it crosses kWholeBytes.
 constexpr int kLevel = 4;
 constexpr size_t kWholeBytes = size_t(16) << 20;
-constexpr int kStreamLevel = 2;
+constexpr int kStreamLevel = 4;
 // The bands a larger picture is compressed in, and how many at once.
 constexpr size_t kStripBytes = size_t(4) << 20;
 constexpr unsigned kMostThreads = 8;
@@ -367,7 +368,7 @@ Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripByte
             if (!strip.ok) return outOfMemory();
             adler = strip.first == 0 ? strip.adler : adlerOfBoth(adler, strip.adler, strip.bytes);
             if (strip.first == 0) {
-                // The zlib header: deflate with a 32 KB window, a fast level; no dictionary.
+                // The zlib header: deflate with a 32 KB window, a fast level (2 to 5); no dictionary.
                 static constexpr uint8_t kHeader[2] = {0x78, 0x5E};
                 strip.packed.insert(strip.packed.begin(), kHeader, kHeader + 2);
             }
