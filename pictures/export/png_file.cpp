@@ -245,15 +245,18 @@ Error refused() {
 Status compressWhole(const Layout& layout, ChunkWriter& out) {
     // Not cleared first: every byte is written.
     const size_t bytes = layout.filteredBytes();
-    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[bytes]);
-    if (!filtered) return outOfMemory();
-    for (int y = 0; y < layout.image.height; ++y)
-        layout.filtered(y, filtered.get() + size_t(y) * (layout.rowBytes + 1));
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kLevel));
     if (!compressor) return outOfMemory();
     const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), bytes);
-    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[bound]);
-    if (!packed) return outOfMemory();
+    std::shared_ptr<uint8_t[]> filtered, packed;
+    try {
+        filtered = allocateBytes(bytes);
+        packed = allocateBytes(bound);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+    for (int y = 0; y < layout.image.height; ++y)
+        layout.filtered(y, filtered.get() + size_t(y) * (layout.rowBytes + 1));
     const size_t size =
         libdeflate_zlib_compress(compressor.get(), filtered.get(), bytes, packed.get(), bound);
     if (size == 0) return Error{ErrorKind::CannotWrite, "cannot encode the PNG: the compressor failed"};
