@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -68,6 +69,25 @@ Rec rect(int l, int t, int r, int b) {
 }
 Rec nullPen() {
     return pen(0, 0, 5);
+}
+
+// Paper left blank stays blank, in canvases small and large (a large one comes from a mapping of its own,
+// already zeroed, and is not cleared again), after memory of each kind has been used and freed: a black
+// square in the top left corner, and the lower half of the canvas untouched.
+TEST(RasterCanvas, undrawn_paper_is_blank_at_every_size) {
+    for (int round = 0; round < 2; ++round) {
+        for (Size size : {Size{4, 4}, Size{700, 700}, Size{2000, 1500}}) {
+            const Image image =
+                render({nullPen(), select(0), brush(0x000000), select(1), rect(0, 0, 10, 10)}, size);
+            ASSERT_EQ(image.width, size.width);
+            const size_t count = size_t(size.width) * size_t(size.height);
+            EXPECT_TRUE(std::all_of(image.pixels.get() + count / 2 + size_t(size.width),
+                                    image.pixels.get() + count, [](uint32_t p) { return p == kBlank; }))
+                << size.width << " x " << size.height;
+            // Leave the memory dirty for the next round.
+            std::memset(image.pixels.get(), 0xA5, count * 4);
+        }
+    }
 }
 
 TEST(RasterCanvas, xor_pen_inverts_and_a_second_pass_restores) {
