@@ -338,9 +338,14 @@ void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
 // picture's size.
 Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripBytes) {
     const int height = layout.image.height;
-    const int stripRows = int(std::clamp<size_t>(stripBytes / (layout.rowBytes + 1), 1, size_t(height)));
-    const int strips = (height + stripRows - 1) / stripRows;
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    // Whole waves of bands of one size, about stripBytes each (under twice that): no wave waits on a band
+    // left over. A band's rows stream through its compressor; only its output is held until written.
+    const int about =
+        int(std::min<size_t>((size_t(height) * (layout.rowBytes + 1)) / stripBytes, size_t(height)));
+    const int waves = std::max(1, about / workers);
+    const int stripRows = std::max(1, (height + waves * workers - 1) / (waves * workers));
+    const int strips = (height + stripRows - 1) / stripRows;
     std::vector<Strip> wave;
     uint32_t adler = 1;
     for (int next = 0; next < strips;) {
