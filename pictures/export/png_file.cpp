@@ -29,7 +29,7 @@ constexpr int kLevel = 4;
 constexpr size_t kWholeBytes = size_t(16) << 20;
 constexpr int kStreamLevel = 4;
 // The bands a larger picture is compressed in, and how many at once.
-constexpr size_t kStripBytes = size_t(4) << 20;
+constexpr size_t kStripBytes = size_t(1) << 20;
 constexpr unsigned kMostThreads = 8;
 constexpr size_t kStreamChunk = size_t(16) << 10;
 constexpr size_t kWindow = size_t(32) << 10;
@@ -308,7 +308,9 @@ void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
             if (deflateSetDictionary(&stream, filtered.data() + filtered.size() - prime, uInt(prime)) != Z_OK)
                 return;
         }
-        // Then row by row through one row's buffer, the output gathered in pieces.
+        // Then row by row through one row's buffer, the output gathered in pieces, in room for the worst
+        // case taken at once (what is never written is never given memory).
+        strip.packed.reserve(deflateBound(&stream, uLong(size_t(strip.rows) * row)) + 16);
         uint8_t piece[kStreamChunk];
         for (int y = strip.first; y <= strip.first + strip.rows; ++y) {
             const bool done = y == strip.first + strip.rows;
