@@ -19,18 +19,21 @@ long long area(const Image& image) {
 
 namespace {
 
-// Buffers from this size on are mapped from the system on their own, in 2 MiB pages where it has them: a
-// 4800 x 1792 drawing took some 8,000 page faults in 4 KiB pages, a fifth of its time. Such a mapping
-// comes zeroed.
+// Buffers from this size on are mapped from the system on their own, so they come zeroed and a cleared
+// canvas is not cleared again: what a drawing never touches is then only read, from the system's one zero
+// page, and never given memory of its own.
+//
+// Not in 2 MiB pages (MADV_HUGEPAGE), though that took the 4800 x 1792 drawing from 62 to 34 ms in runs one
+// after another: on a virtual machine that hands free memory back to its host (free page reporting, in
+// blocks of 2 MiB and more), a large page after a few idle seconds comes from memory the host must give
+// again, and the same drawing took 128-168 ms against 74-80 in small pages; 192 MiB took 630-730 ms
+// against 124. Small pages are mostly reused from what the system freed last, which it has not reported.
 constexpr size_t kLargeBytes = size_t(2) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
 
 std::shared_ptr<uint8_t[]> mapBytes(size_t bytes) {
-    const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) throw std::bad_alloc();
-    madvise(at, mapped, MADV_HUGEPAGE); // a hint: without it the pages are small
-    return std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(at), [mapped](uint8_t* p) { munmap(p, mapped); });
+    return std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(at), [bytes](uint8_t* p) { munmap(p, bytes); });
 }
 
 } // namespace

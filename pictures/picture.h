@@ -25,7 +25,7 @@ struct Image {
 std::shared_ptr<uint32_t[]> allocatePixels(size_t count);
 // The same, every pixel 0 (transparent black).
 std::shared_ptr<uint32_t[]> allocateClearPixels(size_t count);
-// A fresh, uninitialised buffer of bytes, from the same place as pictures' (large ones in large pages).
+// A fresh, uninitialised buffer of bytes, from the same place as pictures' (large ones mapped on their own).
 // Throws std::bad_alloc.
 std::shared_ptr<uint8_t[]> allocateBytes(size_t bytes);
 
