@@ -1,5 +1,10 @@
 #include "pictures/cpu_features.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <cstdint>
@@ -54,6 +59,13 @@ CpuFeatures survey() {
 const CpuFeatures& cpuFeatures() {
     static const CpuFeatures features = survey();
     return features;
+}
+
+size_t usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace orvane::pictures

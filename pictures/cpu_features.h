@@ -6,6 +6,8 @@
 // to the hypervisor on a virtual machine. Here only the two leaves the loops need are asked, and only when
 // a loop first needs them.
 
+#include <cstddef>
+
 namespace orvane::pictures {
 
 struct CpuFeatures {
@@ -18,5 +20,8 @@ struct CpuFeatures {
 
 // The features of the processor this runs on (none off x86-64).
 const CpuFeatures& cpuFeatures();
+
+// The processors this process may run on (its affinity mask), at least one.
+size_t usableProcessors();
 
 } // namespace orvane::pictures

@@ -1,10 +1,13 @@
 #include "pictures/export/png_file.h"
 
+#include "pictures/cpu_features.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -20,17 +23,22 @@ namespace {
 // Measured with bench_png, fastest of five runs on a busy machine: libdeflate at level 4 over the Up filter
 // encodes the 794 x 1123 render in 6.6 ms where libspng over zlib took 13.6, and the bitmap suite's
 // thumbnails in 2.0 ms against 6.8, for files a fifth to a third smaller. Level 1 took fewer instructions but
-// ran slower on renders (11.9 ms), 6 made smaller files more slowly. The filtered rows are compressed in one
-// piece up to kWholeBytes. A larger picture goes through zlib in bands of rows, eight at once, which never
-// holds a second copy of a picture near the pixel cap. On the 4800 x 1792 render one piece took 77 ms for
-// 134 KB; bands at zlib's level 2 took 32 ms for 261 KB, at level 4 (its first lazy matching) 44 ms for
-// 129 KB: the size one piece gives, so a picture's file does not double as it crosses kWholeBytes.
+// ran slower on renders (11.9 ms), 6 made smaller files more slowly.
+//
+// With threads to spare, a picture over kWholeBytes goes through zlib's level 4 in bands of rows, up to
+// eight at once: the 794 x 1123 render in 3.8 ms against one piece's 14.7 (at 1.45 times the processor
+// time), 101 KB against 99. Level 4 is zlib's first lazy matching: on the 4800 x 1792 render its bands made
+// 129 KB where level 2's made 261 and one piece 134. With one thread, one piece is the faster up to
+// kWholeBytesAlone, and bands, one after another, above it: they never hold a second copy of a picture near
+// the pixel cap.
 constexpr int kLevel = 4;
-constexpr size_t kWholeBytes = size_t(16) << 20;
+constexpr size_t kWholeBytes = size_t(1) << 20;
+constexpr size_t kWholeBytesAlone = size_t(16) << 20;
 constexpr int kStreamLevel = 4;
 // The bands a larger picture is compressed in, and how many at once.
 constexpr size_t kStripBytes = size_t(1) << 20;
 constexpr unsigned kMostThreads = 8;
+std::atomic<unsigned> threadsPerWrite{0}; // 0: not set, the processors this process may run on
 constexpr size_t kStreamChunk = size_t(16) << 10;
 constexpr size_t kWindow = size_t(32) << 10;
 
@@ -335,12 +343,18 @@ void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
     }
 }
 
+unsigned threadsFor() {
+    const unsigned set = threadsPerWrite.load(std::memory_order_relaxed);
+    return std::clamp(set ? set : unsigned(std::min<size_t>(usableProcessors(), kMostThreads)), 1u,
+                      kMostThreads);
+}
+
 // A picture too large to compress in one piece goes in bands of rows, several compressed at once on their
 // own threads, then written in order as IDAT chunks: what is held at a time is a few bands, whatever the
 // picture's size.
 Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripBytes) {
     const int height = layout.image.height;
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    const int workers = int(threadsFor());
     // Whole waves of bands of one size, about stripBytes each (under twice that): no wave waits on a band
     // left over. A band's rows stream through its compressor; only its output is held until written.
     const int about =
@@ -397,7 +411,11 @@ Status compressInStrips(const Layout& layout, ChunkWriter& out, size_t stripByte
 } // namespace
 
 Status writePng(const Image& image, const ByteSink& sink) {
-    return detail::writePng(image, sink, kWholeBytes, kStripBytes);
+    return detail::writePng(image, sink, threadsFor() > 1 ? kWholeBytes : kWholeBytesAlone, kStripBytes);
+}
+
+void setPngThreads(unsigned threads) {
+    threadsPerWrite.store(std::min(threads, kMostThreads), std::memory_order_relaxed);
 }
 
 Status detail::writePng(const Image& image, const ByteSink& sink, size_t wholeBytes, size_t stripBytes) {

@@ -12,6 +12,12 @@ namespace orvane::pictures {
 // when it is opaque. A sink that refuses a piece ends the write with an error.
 Status writePng(const Image& image, const ByteSink& sink);
 
+// How many threads one write may use for a large picture's bands: by default the processors this process
+// may run on, at most eight. A program that writes several pictures at once gives each write its share; with
+// one, a picture is compressed in one piece up to 16 MB of rows, as the one thread does that fastest. 0 is
+// the default again.
+void setPngThreads(unsigned threads);
+
 namespace detail {
 // The same, with the size of filtered rows up to which they are compressed in one piece, and above it the
 // size of the bands they are compressed in through zlib, so that tests reach both ways on small pictures.

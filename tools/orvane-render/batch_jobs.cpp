@@ -1,13 +1,12 @@
 #include "tools/orvane-render/batch_jobs.h"
 
+#include "pictures/cpu_features.h"
 #include "pictures/limits.h"
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sched.h>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 
 namespace orvane::render {
@@ -49,13 +48,6 @@ uint64_t jobWorstCaseBytes(bool vector) {
     return vector ? picture * 7 / 2 : picture * 13 / 10;
 }
 
-size_t usableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 std::optional<uint64_t> cgroupMemoryLimit(const std::string& root) {
     // Lines "ID:CONTROLLERS:PATH"; v2's is "0::PATH", v1's memory controller names "memory".
     std::ifstream groups(root + "proc/self/cgroup");
@@ -83,7 +75,7 @@ size_t batchJobs(size_t files, bool vector) {
     if (const auto limit = cgroupMemoryLimit(); limit && (memory == 0 || *limit < memory)) memory = *limit;
     size_t byMemory = files;
     if (memory > 0) byMemory = std::max<size_t>(1, size_t(memory / jobWorstCaseBytes(vector)));
-    return std::max<size_t>(1, std::min({usableProcessors(), byMemory, files}));
+    return std::max<size_t>(1, std::min({pictures::usableProcessors(), byMemory, files}));
 }
 
 } // namespace orvane::render

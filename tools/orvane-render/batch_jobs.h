@@ -14,9 +14,6 @@ namespace orvane::render {
 // (the PNG encoder's rows; Cairo's copy of the picture and its compressed stream in an SVG or PDF page).
 uint64_t jobWorstCaseBytes(bool vector);
 
-// The processors this process may run on (its affinity mask).
-size_t usableProcessors();
-
 // The least of the memory limits of this process's control group and its ancestors (cgroup v2
 // memory.max, or v1 memory.limit_in_bytes), read from the files under ROOT (/ for the system's own);
 // nothing when no limit is set.

@@ -12,6 +12,8 @@
 // stderr, "orvane-render: INPUT: MESSAGE", and leaves no output file; a drawing that stopped at its bound is
 // written with "orvane-render: INPUT: warning: MESSAGE".
 
+#include "pictures/cpu_features.h"
+#include "pictures/export/png_file.h"
 #include "pictures/limits.h"
 #include "tools/orvane-render/batch_jobs.h"
 #include "tools/orvane-render/job.h"
@@ -234,6 +236,8 @@ int runBatch(const std::string& folderName, Format format, const Job& options,
             if (!clashed[i]) reporter.finished(jobs[i], runJob(jobs[i]));
     };
     const size_t threads = batchJobs(jobs.size(), format != Format::Png);
+    // Each picture's PNG its share of the processors the jobs run on.
+    pictures::setPngThreads(unsigned(std::max<size_t>(1, pictures::usableProcessors() / threads)));
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t)
         pool.emplace_back(work);

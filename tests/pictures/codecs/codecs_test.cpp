@@ -320,6 +320,39 @@ TEST(PngFile, a_picture_written_in_many_bands_reads_back) {
     }
 }
 
+// A picture over 1 MB of rows: in bands when a write may use threads, in one piece when it has one, and the
+// same pixels either way.
+TEST(PngFile, a_write_with_one_thread_compresses_in_one_piece_and_with_more_in_bands) {
+    std::vector<uint32_t> noise(700 * 500);
+    uint32_t x = 7;
+    for (uint32_t& p : noise)
+        p = (x = x * 1664525u + 1013904223u) | 0xFF000000u;
+    const Image image = pictureOf(700, 500, noise, false);
+    auto idatChunks = [](const std::vector<uint8_t>& png) {
+        int count = 0;
+        for (size_t at = 8; at + 12 <= png.size();) {
+            const size_t length =
+                size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+            count += std::memcmp(&png[at + 4], "IDAT", 4) == 0;
+            at += 12 + length;
+        }
+        return count;
+    };
+    for (unsigned threads : {1u, 4u}) {
+        setPngThreads(threads);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(writePng(image, [&](std::span<const uint8_t> piece) {
+                        png.insert(png.end(), piece.begin(), piece.end());
+                        return true;
+                    }).ok());
+        EXPECT_EQ(idatChunks(png) > 1, threads > 1) << threads;
+        auto back = decodePng(png);
+        ASSERT_TRUE(back.ok()) << threads;
+        EXPECT_TRUE(std::equal(noise.begin(), noise.end(), back.value().pixels.get())) << threads;
+    }
+    setPngThreads(0);
+}
+
 TEST(PngFile, a_refusing_sink_ends_the_write_with_an_error) {
     const Image image = pictureOf(2, 1, {0xFF000000, 0xFFFFFFFF}, false);
     const size_t whole = written(image).size();

@@ -1,4 +1,5 @@
 // A batch's job count from the limits a container sets: the affinity mask and the control group's memory.
+#include "pictures/cpu_features.h"
 #include "tools/orvane-render/batch_jobs.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvane::pictures::usableProcessors;
 using orvane::render::batchJobs;
 using orvane::render::cgroupMemoryLimit;
-using orvane::render::usableProcessors;
 
 constexpr uint64_t GiB = uint64_t(1) << 30;
 
