@@ -15,9 +15,6 @@ const Image emptyImage{};
 long long area(const Image& image) {
     return 1LL * image.width * image.height;
 }
-} // namespace
-
-namespace {
 
 // Buffers from this size on are mapped from the system on their own, so they come zeroed and a cleared
 // canvas is not cleared again: what a drawing never touches is then only read, from the system's one zero

@@ -38,7 +38,6 @@ constexpr int kStreamLevel = 4;
 // The bands a larger picture is compressed in, and how many at once.
 constexpr size_t kStripBytes = size_t(1) << 20;
 constexpr unsigned kMostThreads = 8;
-std::atomic<unsigned> threadsPerWrite{0}; // 0: not set, the processors this process may run on
 constexpr size_t kStreamChunk = size_t(16) << 10;
 constexpr size_t kWindow = size_t(32) << 10;
 
@@ -342,6 +341,8 @@ void compressStrip(const Layout& layout, Strip& strip, bool last) noexcept {
     } catch (const std::bad_alloc&) {
     }
 }
+
+std::atomic<unsigned> threadsPerWrite{0}; // 0: not set, the processors this process may run on
 
 unsigned threadsFor() {
     const unsigned set = threadsPerWrite.load(std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <span>
 #include <vector>
 
 namespace orvane::pictures {
@@ -283,16 +284,23 @@ TEST(PngFile, written_pixels_read_back_exactly_here_and_in_qt) {
     }
 }
 
-// The zlib stream of a PNG: its IDAT chunks' data, put together.
-std::vector<uint8_t> idatStream(const std::vector<uint8_t>& png) {
-    std::vector<uint8_t> stream;
+// The data of a PNG's IDAT chunks, one piece each.
+std::vector<std::span<const uint8_t>> idatChunks(const std::vector<uint8_t>& png) {
+    std::vector<std::span<const uint8_t>> chunks;
     for (size_t at = 8; at + 12 <= png.size();) {
         const size_t length =
             size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
-            stream.insert(stream.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) chunks.emplace_back(png.data() + at + 8, length);
         at += 12 + length;
     }
+    return chunks;
+}
+
+// The zlib stream of a PNG: its IDAT chunks' data, put together.
+std::vector<uint8_t> idatStream(const std::vector<uint8_t>& png) {
+    std::vector<uint8_t> stream;
+    for (std::span<const uint8_t> chunk : idatChunks(png))
+        stream.insert(stream.end(), chunk.begin(), chunk.end());
     return stream;
 }
 
@@ -328,16 +336,6 @@ TEST(PngFile, a_write_with_one_thread_compresses_in_one_piece_and_with_more_in_b
     for (uint32_t& p : noise)
         p = (x = x * 1664525u + 1013904223u) | 0xFF000000u;
     const Image image = pictureOf(700, 500, noise, false);
-    auto idatChunks = [](const std::vector<uint8_t>& png) {
-        int count = 0;
-        for (size_t at = 8; at + 12 <= png.size();) {
-            const size_t length =
-                size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
-            count += std::memcmp(&png[at + 4], "IDAT", 4) == 0;
-            at += 12 + length;
-        }
-        return count;
-    };
     for (unsigned threads : {1u, 4u}) {
         setPngThreads(threads);
         std::vector<uint8_t> png;
@@ -345,7 +343,7 @@ TEST(PngFile, a_write_with_one_thread_compresses_in_one_piece_and_with_more_in_b
                         png.insert(png.end(), piece.begin(), piece.end());
                         return true;
                     }).ok());
-        EXPECT_EQ(idatChunks(png) > 1, threads > 1) << threads;
+        EXPECT_EQ(idatChunks(png).size() > 1, threads > 1) << threads;
         auto back = decodePng(png);
         ASSERT_TRUE(back.ok()) << threads;
         EXPECT_TRUE(std::equal(noise.begin(), noise.end(), back.value().pixels.get())) << threads;
